@@ -1,0 +1,26 @@
+// Small helpers every part uses to reach the user interface (main thread only).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+// The seven operation controls, as a 12-bit mask of 2-bit fields (0 keep, 1 sensitive, 2/3 insensitive).
+constexpr unsigned controls_mask_nothing_attached = 4080;
+constexpr unsigned controls_mask_file_attached = 1360;
+constexpr unsigned controls_mask_batch_done = 4085;
+
+// Registers widget under name on its top-level; the reference is released with the top-level.
+void widget_register(GtkWidget *toplevel, const char *name, gpointer widget);
+// Finds the widget registered under name in the top-level containing root; warns "Widget not found: %s".
+GtkWidget *find_widget(GtkWidget *root, const char *name);
+void status_set(const std::string &text);
+void log_append(const std::string &text);
+void progress_set(double fraction);
+void info_dialog(const std::string &title, const std::string &text);
+void error_dialog(GtkWidget *parent, const std::string &text);
+void controls_set_sensitive(unsigned mask);
+void controls_enable_all();
+void controls_disable_all();
+void font_apply(const std::string &name);
+void font_choose();
