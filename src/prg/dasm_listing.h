@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
+
+#include "prg/prg_file.h"
 
 // The two check buttons of the DASM page, with the states they start in.
 struct dasm_options {
@@ -12,17 +13,12 @@ struct dasm_options {
     bool auto_comment = false;  // comment KERNAL calls and I/O register accesses
 };
 
-// Receives the share of the data already listed, 0 to 1.
-using dasm_progress_fn = std::function<void(double fraction)>;
-// Receives the text of a load failure, ready to show to the user.
-using dasm_error_fn = std::function<void(const std::string &message)>;
-
 // Appends the disassembly of a whole PRG file (load address and data) to out.
 // Returns true when a listing was appended; a file of 2 bytes or fewer appends nothing.
-bool dasm_listing(std::span<const std::uint8_t> prg, const dasm_options &options, std::string &out,
-                  const dasm_progress_fn &progress = {});
+bool dasm_listing(std::span<const std::uint8_t> file, const dasm_options &options, std::string &out,
+                  const prg_progress_fn &progress = {});
 
-// Reads the PRG file at path and appends its disassembly to out. A file that cannot be read
-// is reported through on_error with "Could not load data from file '%s':\n\n%s" and appends nothing.
-bool dasm_listing_file(const std::string &path, const dasm_options &options, std::string &out,
-                       const dasm_progress_fn &progress = {}, const dasm_error_fn &on_error = {});
+// Same for the file at path; a file that cannot be read is reported through error
+// ("Could not load data from file '%s':\n\n%s") and gives false with nothing appended.
+bool dasm_listing(const std::string &path, const dasm_options &options, std::string &out,
+                  const prg_progress_fn &progress = {}, const prg_error_fn &error = {});
