@@ -1,0 +1,141 @@
+// Running the console program away from the main thread, and the file steps after it.
+#include "console/console_worker.h"
+
+#include <gio/gio.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+
+namespace {
+
+std::string start_failure_text(const char *reason)
+{
+    gchar *text = g_strdup_printf(_("Cannot execute console program: %s"), reason);
+    std::string result(text);
+    g_free(text);
+    return result;
+}
+
+gpointer worker_thread_main(gpointer data)
+{
+    auto *run = static_cast<console_run *>(data);
+    console_worker(*run);
+    // console_worker has already handed the outcome back; the run is ours alone.
+    delete run;
+    return nullptr;
+}
+
+}  // namespace
+
+console_run_outcome console_run_execute(const console_run &run)
+{
+    console_run_outcome outcome;
+    GError *error = nullptr;
+    gchar **argv = nullptr;
+    if (!g_shell_parse_argv(run.command_line.c_str(), nullptr, &argv, &error)) {
+        outcome.errors_set = true;
+        outcome.errors = start_failure_text(error->message);
+        g_error_free(error);
+        return outcome;
+    }
+
+    gchar *out = nullptr;
+    gchar *err = nullptr;
+    gint status = 0;
+    const gchar *dir = run.working_dir.empty() ? nullptr : run.working_dir.c_str();
+    const gboolean started = g_spawn_sync(dir, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                          run.capture ? &out : nullptr, run.capture ? &err : nullptr,
+                                          &status, &error);
+    g_strfreev(argv);
+    if (!started) {
+        outcome.errors_set = true;
+        outcome.errors = start_failure_text(error->message);
+        g_error_free(error);
+        return outcome;
+    }
+    // The exit status says nothing the report does not; it is not looked at.
+    if (run.capture) {
+        outcome.output_set = true;
+        outcome.output = out ? out : "";
+        outcome.errors_set = true;
+        outcome.errors = err ? err : "";
+    }
+    g_free(out);
+    g_free(err);
+
+    for (const console_move_step &step : run.post_steps)
+        console_move_file(step.source, step.destination);
+    return outcome;
+}
+
+void console_worker(const console_run &run)
+{
+    console_run_outcome outcome = console_run_execute(run);
+    app_state.console_output_set = outcome.output_set;
+    app_state.console_output = std::move(outcome.output);
+    app_state.console_errors_set = outcome.errors_set;
+    app_state.console_errors = std::move(outcome.errors);
+    // Hands the outcome to the main thread: nothing of app_state is touched after this.
+    app_state.console_running.store(false, std::memory_order_release);
+}
+
+void console_worker_start(const console_run &run)
+{
+    auto *copy = new console_run(run);
+    GError *error = nullptr;
+    GThread *thread = g_thread_try_new(run.thread_name.c_str(), worker_thread_main, copy, &error);
+    if (thread == nullptr) {
+        delete copy;
+        app_state.console_output_set = false;
+        app_state.console_output.clear();
+        app_state.console_errors_set = true;
+        app_state.console_errors = start_failure_text(error->message);
+        g_error_free(error);
+        app_state.console_running.store(false, std::memory_order_release);
+        return;
+    }
+    // Never joined: the completion poll learns of the end through console_running.
+    g_thread_unref(thread);
+}
+
+bool console_move_file(const std::string &source, const std::string &destination)
+{
+    // When the console already wrote its file where it belongs, copying it onto itself and
+    // deleting the "source" would lose the only copy.
+    GStatBuf from_stat;
+    GStatBuf to_stat;
+    if (g_stat(source.c_str(), &from_stat) != 0)
+        return false;
+    if (g_stat(destination.c_str(), &to_stat) == 0 && from_stat.st_dev == to_stat.st_dev &&
+        from_stat.st_ino == to_stat.st_ino)
+        return false;
+    GFile *from = g_file_new_for_path(source.c_str());
+    GFile *to = g_file_new_for_path(destination.c_str());
+    bool moved = false;
+    if (g_file_copy(from, to, G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr, nullptr))
+        moved = g_file_delete(from, nullptr, nullptr);
+    g_object_unref(to);
+    g_object_unref(from);
+    return moved;
+}
+
+std::string console_text_for_log(const std::string &text)
+{
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return text;
+    std::string result;
+    result.reserve(text.size() + text.size() / 4);
+    for (unsigned char c : text) {
+        if (c == 0)
+            continue;
+        if (c < 0x80) {
+            result += static_cast<char>(c);
+        } else {
+            result += static_cast<char>(0xC0 | (c >> 6));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return result;
+}

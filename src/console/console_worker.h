@@ -1,0 +1,42 @@
+// Running the console program away from the main thread, and the file steps after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A file step done by the worker after the console ends: copy source over destination,
+// then delete source only when the copy worked.
+struct console_move_step {
+    std::string source;
+    std::string destination;
+};
+
+// Everything the worker needs; it reads nothing else of the main thread's state.
+struct console_run {
+    std::string command_line;                   // composed console command line
+    std::string working_dir;                    // folder the console is started in
+    bool capture = false;                       // collect standard output and standard error
+    std::vector<console_move_step> post_steps;  // done in order after the console ends
+    std::string thread_name;                    // "test_activate" or "convert_and_record_activate"
+};
+
+// What a run leaves for the completion poll.
+struct console_run_outcome {
+    bool output_set = false;  // output holds captured standard output (possibly empty)
+    std::string output;
+    bool errors_set = false;  // errors holds captured standard error or the start failure
+    std::string errors;
+};
+
+// Runs the console synchronously (no command interpreter), then the post steps.
+console_run_outcome console_run_execute(const console_run &run);
+// Worker thread body: stores the outcome in app_state, then clears console_running last.
+void console_worker(const console_run &run);
+// Starts console_worker on its own named thread; console_running must already be set.
+// When no thread can be made, the start failure is stored and console_running cleared here.
+void console_worker_start(const console_run &run);
+// Copies source over destination and deletes source only after a good copy.
+bool console_move_file(const std::string &source, const std::string &destination);
+// Text fit for the System Log: valid UTF-8 stays, anything else is read as the
+// console's ISO-8859-1 (NUL bytes dropped).
+std::string console_text_for_log(const std::string &text);

@@ -1,0 +1,243 @@
+// Running the console program: argument splitting, working folder, capture, start failures,
+// the move step and the hand-over through console_running.
+#include "console/console_worker.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_command.h"
+#include "shell/app_state.h"
+
+namespace {
+
+std::string join(const std::string &folder, const std::string &name)
+{
+    gchar *path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
+    std::string result(path);
+    g_free(path);
+    return result;
+}
+
+std::string read_file(const std::string &path)
+{
+    gchar *contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+        return "<missing>";
+    std::string result(contents, length);
+    g_free(contents);
+    return result;
+}
+
+void write_file(const std::string &path, const std::string &bytes)
+{
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr));
+}
+
+// A console folder holding a fake "dorvane" that records its arguments one per line and the
+// folder it was started in, and writes to both output streams.
+class console_worker_test : public ::testing::Test {
+protected:
+    std::string dir;
+    std::string program;
+
+    void SetUp() override
+    {
+        dir = g_dir_make_tmp("console_worker_XXXXXX", nullptr);
+        program = join(dir, "dorvane");
+        write_file(program,
+                   "#!/bin/sh\n"
+                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n"
+                   "pwd > cwd.txt\n"
+                   "printf 'standard output'\n"
+                   "printf 'standard error' >&2\n"
+                   "exit 3\n");
+        g_chmod(program.c_str(), 0755);
+    }
+
+    void TearDown() override
+    {
+        GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
+        while (const gchar *name = g_dir_read_name(d))
+            g_remove(join(dir, name).c_str());
+        g_dir_close(d);
+        g_rmdir(dir.c_str());
+    }
+
+    console_run run_of(const std::string &tail, bool capture) const
+    {
+        console_run run;
+        run.command_line = console_quote_single(program) + " " + tail;
+        run.working_dir = dir;
+        run.capture = capture;
+        run.thread_name = "test_activate";
+        return run;
+    }
+};
+
+}  // namespace
+
+TEST_F(console_worker_test, arguments_reach_the_console_unchanged_without_a_shell)
+{
+    const std::vector<std::string> paths = {
+        "/tapes/x.tap",
+        "/tapes/it's \"here\".tap",
+        "/tapes/$HOME `id` \\n.tap",
+        "/tapes/two  blanks\nnewline.tap",
+        "/tapes/caf\xe9.tap",
+        "/tapes/;rm -rf x|&.tap",
+    };
+    for (const std::string &path : paths) {
+        const console_run run = run_of("-doprg -t " + console_quote_double(path), true);
+        console_run_execute(run);
+        EXPECT_EQ(read_file(join(dir, "args.txt")), "-doprg\n-t\n" + path + "\n") << path;
+    }
+}
+
+TEST_F(console_worker_test, console_starts_in_the_working_folder)
+{
+    console_run_execute(run_of("-t \"x\"", false));
+    gchar *canonical = g_canonicalize_filename(dir.c_str(), nullptr);
+    EXPECT_EQ(read_file(join(dir, "cwd.txt")), std::string(canonical) + "\n");
+    g_free(canonical);
+}
+
+TEST_F(console_worker_test, capture_collects_both_streams_and_ignores_the_exit_status)
+{
+    const console_run_outcome captured = console_run_execute(run_of("-t \"x\"", true));
+    EXPECT_TRUE(captured.output_set);
+    EXPECT_EQ(captured.output, "standard output");
+    EXPECT_TRUE(captured.errors_set);
+    EXPECT_EQ(captured.errors, "standard error");
+
+    const console_run_outcome uncaptured = console_run_execute(run_of("-t \"x\"", false));
+    EXPECT_FALSE(uncaptured.output_set);
+    EXPECT_FALSE(uncaptured.errors_set);
+}
+
+TEST_F(console_worker_test, a_console_that_cannot_start_gives_the_start_failure)
+{
+    struct failure_case {
+        const char *what;
+        std::string command_line;
+    };
+    const failure_case cases[] = {
+        {"missing program", console_quote_single(join(dir, "missing")) + " -t \"x\""},
+        {"folder as program", console_quote_single(dir) + " -t \"x\""},
+        {"unbalanced quote in the parameters", console_quote_single(program) + " -t \"x"},
+        {"empty command line", ""},
+    };
+    for (const failure_case &c : cases) {
+        console_run run;
+        run.command_line = c.command_line;
+        run.working_dir = dir;
+        for (bool capture : {false, true}) {
+            run.capture = capture;
+            const console_run_outcome outcome = console_run_execute(run);
+            EXPECT_FALSE(outcome.output_set) << c.what;
+            EXPECT_TRUE(outcome.errors_set) << c.what;
+            const std::string prefix = "Cannot execute console program: ";
+            EXPECT_EQ(outcome.errors.rfind(prefix, 0), 0u) << c.what << ": " << outcome.errors;
+            EXPECT_GT(outcome.errors.size(), prefix.size()) << c.what;
+        }
+    }
+}
+
+TEST_F(console_worker_test, a_working_folder_that_does_not_exist_gives_the_start_failure)
+{
+    console_run run = run_of("-t \"x\"", true);
+    run.working_dir = join(dir, "gone");
+    const console_run_outcome outcome = console_run_execute(run);
+    EXPECT_TRUE(outcome.errors_set);
+    EXPECT_EQ(outcome.errors.rfind("Cannot execute console program: ", 0), 0u) << outcome.errors;
+}
+
+TEST_F(console_worker_test, move_step_replaces_the_destination_and_removes_the_source)
+{
+    const std::string out_dir = join(dir, "out");
+    g_mkdir(out_dir.c_str(), 0700);
+    const std::string source = join(dir, "clean.game.tap");
+    const std::string destination = join(out_dir, "clean.game.tap");
+    write_file(source, "cleaned");
+    write_file(destination, "old");
+
+    console_run run = run_of("-o \"game.tap\"", false);
+    run.post_steps.push_back({source, destination});
+    console_run_execute(run);
+
+    EXPECT_EQ(read_file(destination), "cleaned");
+    EXPECT_FALSE(g_file_test(source.c_str(), G_FILE_TEST_EXISTS));
+    g_remove(destination.c_str());
+    g_rmdir(out_dir.c_str());
+}
+
+TEST_F(console_worker_test, move_step_keeps_both_files_when_it_cannot_copy)
+{
+    const std::string source = join(dir, "clean.game.tap");
+    const std::string destination = join(dir, "no such folder/clean.game.tap");
+
+    // No source: nothing happens.
+    EXPECT_FALSE(console_move_file(source, destination));
+
+    // A destination that cannot be written: the source stays.
+    write_file(source, "cleaned");
+    EXPECT_FALSE(console_move_file(source, destination));
+    EXPECT_EQ(read_file(source), "cleaned");
+}
+
+TEST_F(console_worker_test, move_step_onto_the_same_file_keeps_it)
+{
+    // The tape lies in the console folder: the console's file already is the destination.
+    const std::string source = join(dir, "clean.game.tap");
+    write_file(source, "cleaned");
+    EXPECT_FALSE(console_move_file(source, source));
+    EXPECT_FALSE(console_move_file(source, join(dir, "./clean.game.tap")));
+    EXPECT_EQ(read_file(source), "cleaned");
+}
+
+TEST_F(console_worker_test, worker_hands_the_outcome_over_through_console_running)
+{
+    app_state.console_output_set = false;
+    app_state.console_errors_set = false;
+    app_state.console_running.store(true);
+    console_worker_start(run_of("-t \"x\"", true));
+
+    // Bounded wait for the worker's last action.
+    for (int i = 0; i < 1000 && app_state.console_running.load(std::memory_order_acquire); ++i)
+        g_usleep(10000);
+    ASSERT_FALSE(app_state.console_running.load(std::memory_order_acquire));
+    EXPECT_TRUE(app_state.console_output_set);
+    EXPECT_EQ(app_state.console_output, "standard output");
+    EXPECT_TRUE(app_state.console_errors_set);
+    EXPECT_EQ(app_state.console_errors, "standard error");
+
+    app_state.console_running.store(true);
+    console_run missing = run_of("-t \"x\"", false);
+    missing.command_line = console_quote_single(join(dir, "missing"));
+    console_worker(missing);
+    EXPECT_FALSE(app_state.console_running.load());
+    EXPECT_FALSE(app_state.console_output_set);
+    EXPECT_TRUE(app_state.console_errors_set);
+    EXPECT_EQ(app_state.console_errors.rfind("Cannot execute console program: ", 0), 0u);
+}
+
+TEST(console_text_for_log, keeps_utf8_and_reads_anything_else_as_latin1)
+{
+    struct log_case {
+        std::string in;
+        std::string out;
+    };
+    const log_case cases[] = {
+        {"plain\n", "plain\n"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"caf\xe9", "caf\xc3\xa9"},
+        {std::string("a\0b\xff", 4), "ab\xc3\xbf"},
+        {"", ""},
+    };
+    for (const log_case &c : cases)
+        EXPECT_EQ(console_text_for_log(c.in), c.out) << c.in;
+}
