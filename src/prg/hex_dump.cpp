@@ -1,0 +1,191 @@
+// The "Hex View" text of a PRG file.
+#include "prg/hex_dump.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "shell/i18n.h"
+
+namespace {
+
+constexpr std::size_t bytes_per_row = 16;
+// The progress bar moves once per 64 rows; each move also lets the window repaint.
+constexpr std::size_t progress_step = 0x400;
+
+// The row pieces go through the message catalogue like every other text of the program.
+const char *const row_head_full =
+    N_("\n%04X: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X ");
+const char *const row_head_short = N_("\n%04X: ");
+const char *const byte_group = N_("%02X ");
+const char *const missing_group = N_("   ");
+const char *const column_quote = N_("'");
+const char *const dump_end = N_("\n");
+
+// Character column: letters, digits and the blank as they are, everything else a dot, so
+// bytes of 0x80 and above never reach the text view as invalid UTF-8.
+constexpr std::array<char, 256> make_char_table(bool convert)
+{
+    std::array<char, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        unsigned c = (convert && b < 0x20) ? b + 0x40 : b;
+        bool shown = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                     || c == ' ';
+        table[b] = shown ? static_cast<char>(c) : '.';
+    }
+    return table;
+}
+constexpr std::array<char, 256> plain_chars = make_char_table(false);
+constexpr std::array<char, 256> screen_code_chars = make_char_table(true);
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+// Untranslated row layout: written straight into the reserved output, no formatting call per row.
+void dump_fixed_layout(std::span<const std::uint8_t> data, unsigned load, const std::array<char, 256> &chars,
+                       std::string &out, const prg_progress_fn &progress)
+{
+    const std::size_t n = data.size();
+    const std::size_t full = n / bytes_per_row * bytes_per_row;
+    const std::size_t rows = (n + bytes_per_row - 1) / bytes_per_row;
+    constexpr std::size_t row_length = 1 + 4 + 2 + 3 * bytes_per_row + 1 + bytes_per_row + 1;
+    const std::size_t start = out.size();
+    const std::size_t short_missing = n == full ? 0 : bytes_per_row - (n - full);
+    out.resize(start + rows * row_length - short_missing + 1);
+    char *p = out.data() + start;
+
+    auto head = [&](std::size_t k) {
+        unsigned address = (load + k) & 0xFFFF;
+        *p++ = '\n';
+        *p++ = hex_digits[address >> 12];
+        *p++ = hex_digits[(address >> 8) & 0xF];
+        *p++ = hex_digits[(address >> 4) & 0xF];
+        *p++ = hex_digits[address & 0xF];
+        *p++ = ':';
+        *p++ = ' ';
+    };
+    auto group = [&](std::uint8_t b) {
+        *p++ = hex_digits[b >> 4];
+        *p++ = hex_digits[b & 0xF];
+        *p++ = ' ';
+    };
+
+    for (std::size_t k = 0; k < full; k += bytes_per_row) {
+        head(k);
+        for (std::size_t j = 0; j < bytes_per_row; ++j)
+            group(data[k + j]);
+        *p++ = '\'';
+        for (std::size_t j = 0; j < bytes_per_row; ++j)
+            *p++ = chars[data[k + j]];
+        *p++ = '\'';
+        if (k % progress_step == 0 && progress)
+            progress(static_cast<double>(k) / static_cast<double>(n));
+    }
+    if (full < n) {
+        head(full);
+        for (std::size_t k = full; k < n; ++k)
+            group(data[k]);
+        for (std::size_t j = n - full; j < bytes_per_row; ++j) {
+            *p++ = ' ';
+            *p++ = ' ';
+            *p++ = ' ';
+        }
+        *p++ = '\'';
+        for (std::size_t k = full; k < n; ++k)
+            *p++ = chars[data[k]];
+        *p++ = '\'';
+    }
+    *p++ = '\n';
+}
+
+void append_format(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void append_format(std::string &out, const char *format, ...)
+{
+    char piece[512];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(piece, sizeof piece, format, args);
+    va_end(args);
+    if (length <= 0)
+        return;
+    if (static_cast<std::size_t>(length) < sizeof piece) {
+        out.append(piece, static_cast<std::size_t>(length));
+        return;
+    }
+    std::vector<char> large(static_cast<std::size_t>(length) + 1);
+    va_start(args, format);
+    std::vsnprintf(large.data(), large.size(), format, args);
+    va_end(args);
+    out.append(large.data(), static_cast<std::size_t>(length));
+}
+
+// A catalogue changed the row layout: build each row from the translated pieces.
+void dump_translated_layout(std::span<const std::uint8_t> data, unsigned load,
+                            const std::array<char, 256> &chars, std::string &out,
+                            const prg_progress_fn &progress)
+{
+    const char *head_full = gettext(row_head_full);
+    const char *head_short = gettext(row_head_short);
+    const char *group = gettext(byte_group);
+    const char *missing = gettext(missing_group);
+    const char *quote = gettext(column_quote);
+    const std::size_t n = data.size();
+    const std::size_t full = n / bytes_per_row * bytes_per_row;
+
+    for (std::size_t k = 0; k < full; k += bytes_per_row) {
+        const std::uint8_t *b = data.data() + k;
+        append_format(out, head_full, (load + k) & 0xFFFF, b[0], b[1], b[2], b[3], b[4], b[5], b[6],
+                      b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+        out += quote;
+        for (std::size_t j = 0; j < bytes_per_row; ++j)
+            out += chars[b[j]];
+        out += quote;
+        if (k % progress_step == 0 && progress)
+            progress(static_cast<double>(k) / static_cast<double>(n));
+    }
+    if (full < n) {
+        append_format(out, head_short, static_cast<unsigned>((load + full) & 0xFFFF));
+        for (std::size_t k = full; k < n; ++k)
+            append_format(out, group, data[k]);
+        for (std::size_t j = n - full; j < bytes_per_row; ++j)
+            out += missing;
+        out += quote;
+        for (std::size_t k = full; k < n; ++k)
+            out += chars[data[k]];
+        out += quote;
+    }
+    out += gettext(dump_end);
+}
+
+bool untranslated(const char *msgid)
+{
+    return std::strcmp(gettext(msgid), msgid) == 0;
+}
+
+} // namespace
+
+bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std::string &out,
+              const prg_progress_fn &progress)
+{
+    if (file.size() <= prg_header_size)
+        return false;
+    const unsigned load = prg_load_address(file);
+    const auto data = file.subspan(prg_header_size);
+    const auto &chars = convert_screen_codes ? screen_code_chars : plain_chars;
+    if (untranslated(row_head_full) && untranslated(row_head_short) && untranslated(byte_group)
+        && untranslated(missing_group) && untranslated(column_quote) && untranslated(dump_end))
+        dump_fixed_layout(data, load, chars, out, progress);
+    else
+        dump_translated_layout(data, load, chars, out, progress);
+    return true;
+}
+
+bool hex_dump(const std::string &path, bool convert_screen_codes, std::string &out,
+              const prg_progress_fn &progress, const prg_error_fn &error)
+{
+    std::vector<std::uint8_t> file;
+    if (!prg_file_load(path, file, error))
+        return false;
+    return hex_dump(file, convert_screen_codes, out, progress);
+}
