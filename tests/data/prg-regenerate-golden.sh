@@ -4,7 +4,7 @@
 # Usage: tests/data/prg-regenerate-golden.sh BUILD_DIR
 set -eu
 build=${1:?usage: $0 BUILD_DIR}
-tool="$build/dorvanefe-prg"
+tool="$(cd "$build" && pwd)/dorvanefe-prg"
 cd "$(dirname "$0")"
 "$tool" hex prg-hello-basic.prg > prg-hello-basic.hex
 "$tool" basic prg-hello-basic.prg > prg-hello-basic.bas
