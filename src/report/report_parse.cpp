@@ -1,0 +1,273 @@
+// Reading the console's structured report into entries and the report summary.
+#include "report/report_parse.h"
+
+#include <glib.h>
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <unordered_map>
+
+namespace {
+
+// Header keys (up to and including the Read test line).
+constexpr std::string_view key_tape_name = "TAP Name    : ";
+constexpr std::string_view key_tape_size = "TAP Size    : ";
+constexpr std::string_view key_checksum_test = "Checksum test     : ";
+constexpr std::string_view key_read_test = "Read test         : ";
+
+// Entry keys; every one but the first applies to the entry most recently started.
+constexpr std::string_view key_file_type = "File Type: ";
+constexpr std::string_view key_location = "Location: ";
+constexpr std::string_view key_la = "LA: ";
+constexpr std::string_view key_file_name = "File Name: ";
+constexpr std::string_view key_checkbyte = "Checkbyte Actual/Expected: ";
+constexpr std::string_view key_read_errors = "Read Errors: ";
+constexpr std::string_view key_crc32 = "CRC32: ";
+constexpr std::string_view key_file_id = " - File ID : ";
+
+// The size of a TAP header, which the TAP Size counts but the entries' positions do not.
+constexpr long tap_header_size = 20;
+
+bool begins_with(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+
+bool contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
+
+// The text after the key without the line ending; absent when nothing follows the key.
+std::optional<std::string> rest_of_line(std::string_view line, std::string_view key)
+{
+    std::string_view rest = line.substr(key.size());
+    if (!rest.empty() && rest.back() == '\n')
+        rest.remove_suffix(1);
+    if (!rest.empty() && rest.back() == '\r')
+        rest.remove_suffix(1);
+    if (rest.empty())
+        return std::nullopt;
+    return std::string(rest);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Matches the console's fixed line formats the way a scanf format would: a blank in the
+// format skips any run of blanks, other characters must match exactly.
+class line_scanner {
+public:
+    explicit line_scanner(std::string_view text) : text_(text) { }
+
+    void skip_blanks()
+    {
+        while (pos_ < text_.size() && is_blank(text_[pos_]))
+            ++pos_;
+    }
+
+    bool literal(std::string_view format)
+    {
+        for (char c : format) {
+            if (is_blank(c)) {
+                skip_blanks();
+                continue;
+            }
+            if (pos_ >= text_.size() || text_[pos_] != c)
+                return false;
+            ++pos_;
+        }
+        return true;
+    }
+
+    // A hexadecimal position; positions beyond the range of the file list model are refused.
+    std::optional<long> hex()
+    {
+        skip_blanks();
+        if (text_.substr(pos_, 2) == "0x" || text_.substr(pos_, 2) == "0X")
+            pos_ += 2;
+        const char *first = text_.data() + pos_;
+        const char *last = text_.data() + text_.size();
+        std::uint64_t value = 0;
+        auto [end, ec] = std::from_chars(first, last, value, 16);
+        if (end == first)
+            return std::nullopt;
+        pos_ += static_cast<std::size_t>(end - first);
+        if (ec != std::errc() || value > static_cast<std::uint64_t>(INT_MAX))
+            return std::nullopt;
+        return static_cast<long>(value);
+    }
+
+    // A run of non-blank characters.
+    std::optional<std::string> word()
+    {
+        skip_blanks();
+        std::size_t start = pos_;
+        while (pos_ < text_.size() && !is_blank(text_[pos_]))
+            ++pos_;
+        if (pos_ == start)
+            return std::nullopt;
+        return std::string(text_.substr(start, pos_ - start));
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// The TAP Size value: a decimal integer, as scanf's %d would read it.
+std::optional<long long> decimal(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && is_blank(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() + i)
+        return std::nullopt;
+    return value;
+}
+
+void apply_header_line(std::string_view line, report_summary &summary, bool &header_done)
+{
+    if (begins_with(line, key_tape_name)) {
+        summary.tape_name = rest_of_line(line, key_tape_name);
+    } else if (begins_with(line, key_tape_size)) {
+        auto value = decimal(line.substr(key_tape_size.size()));
+        summary.data_size = value && *value > tap_header_size ? static_cast<long>(*value - tap_header_size) : 0;
+    } else if (begins_with(line, key_checksum_test)) {
+        summary.checkbyte_test_passed = !contains(line, "FAIL");
+    } else if (begins_with(line, key_read_test)) {
+        summary.read_test_passed = !contains(line, "FAIL");
+        header_done = true;
+    }
+}
+
+void apply_location(std::string_view value, report_entry &entry, report_summary &summary)
+{
+    line_scanner scan(value);
+    long p[4];
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && !scan.literal(" -> "))
+            return;
+        if (!scan.literal("$"))
+            return;
+        auto position = scan.hex();
+        if (!position)
+            return;  // fewer than four positions: the entry keeps what it had
+        p[i] = *position;
+    }
+    const long long pulses = static_cast<long long>(p[3]) - p[0] + 1;
+    const long long d = summary.data_size;
+    if (d != 0) {
+        entry.coverage = static_cast<int>((pulses * 100 + d / 2) / d);
+        entry.offset = p[0];
+        entry.data_start = p[1];
+        entry.data_end = p[2];
+        entry.end_offset = p[3];
+        entry.pulses = static_cast<long>(pulses);
+        if (d >= 2) {
+            entry.start_fraction = static_cast<double>(p[0]) / static_cast<double>(d);
+            entry.end_fraction = static_cast<double>(p[3]) / static_cast<double>(d);
+        } else {
+            entry.start_fraction = 1.0;
+            entry.end_fraction = 1.0;
+        }
+    }
+    if (!report_entry_unrecognised(entry))
+        summary.recognised_total += pulses;
+}
+
+void apply_la(std::string_view value, report_entry &entry)
+{
+    line_scanner scan(value);
+    if (!scan.literal("$"))
+        return;
+    auto load = scan.word();
+    if (!load || !scan.literal("  EA: $"))
+        return;
+    auto end = scan.word();
+    if (!end)
+        return;  // fewer than two words: both addresses stay as they were
+    entry.load_address = std::move(load);
+    entry.end_address = std::move(end);
+}
+
+void apply_entry_line(std::string_view line, std::vector<report_entry> &entries, int &count,
+                      report_summary &summary)
+{
+    if (begins_with(line, key_file_type)) {
+        report_entry entry;
+        entry.index = ++count;
+        entry.type_descriptor = rest_of_line(line, key_file_type);
+        entries.push_back(std::move(entry));
+        return;
+    }
+    if (count == 0)
+        return;  // nothing to apply to before the first entry
+    report_entry &entry = entries.back();
+    if (begins_with(line, key_location)) {
+        apply_location(line.substr(key_location.size()), entry, summary);
+    } else if (begins_with(line, key_la)) {
+        apply_la(line.substr(key_la.size()), entry);
+    } else if (begins_with(line, key_file_name)) {
+        entry.file_name = rest_of_line(line, key_file_name);
+    } else if (begins_with(line, key_checkbyte)) {
+        entry.checkbyte = contains(line, "FAIL") ? "FAIL" : "OK";
+    } else if (begins_with(line, key_read_errors)) {
+        auto errors = rest_of_line(line, key_read_errors);
+        entry.read_errors = errors && *errors == "0" ? std::nullopt : errors;
+    } else if (begins_with(line, key_crc32)) {
+        entry.crc32 = rest_of_line(line, key_crc32);
+    } else if (begins_with(line, key_file_id)) {
+        entry.first_copy = contains(line, "FIRST");
+    }
+}
+
+}  // namespace
+
+void report_parse_text(std::string_view text, std::vector<report_entry> &entries, report_summary &summary)
+{
+    summary.data_size = 0;
+    summary.recognised_total = 0;
+    bool header_done = false;
+    int count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        // One piece: up to and including the newline, at most report_line_piece characters.
+        std::size_t limit = std::min(text.size() - pos, report_line_piece);
+        std::size_t newline = text.substr(pos, limit).find('\n');
+        std::size_t length = newline == std::string_view::npos ? limit : newline + 1;
+        std::string_view line = text.substr(pos, length);
+        pos += length;
+        if (!header_done)
+            apply_header_line(line, summary, header_done);
+        else
+            apply_entry_line(line, entries, count, summary);
+    }
+}
+
+bool report_parse_file(const std::string &folder, const std::string &file_name,
+                       std::vector<report_entry> &entries, report_summary &summary)
+{
+    gchar *path = g_build_filename(folder.c_str(), file_name.c_str(), nullptr);
+    gchar *contents = nullptr;
+    gsize length = 0;
+    gboolean ok = g_file_get_contents(path, &contents, &length, nullptr);
+    g_free(path);
+    if (!ok)
+        return false;
+    report_parse_text(std::string_view(contents, length), entries, summary);
+    g_free(contents);
+    return true;
+}
+
+std::vector<std::pair<std::string, int>> report_count_types(const std::vector<report_entry> &entries)
+{
+    std::vector<std::pair<std::string, int>> counts;
+    std::unordered_map<std::string, std::size_t> slot;
+    for (const report_entry &e : entries) {
+        const std::string type = e.type_descriptor.value_or(std::string());
+        auto [it, added] = slot.try_emplace(type, counts.size());
+        if (added)
+            counts.emplace_back(type, 0);
+        ++counts[it->second].second;
+    }
+    return counts;
+}

@@ -1,0 +1,48 @@
+// Reading the console's structured report (dvreport.txt) into plain entries and the
+// report-wide summary. No GTK here: the file list model is filled from the result.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "report/report_entry.h"
+
+// Report-wide values of the newest report.
+struct report_summary {
+    std::optional<std::string> tape_name;  // text of the "TAP Name" line
+    long data_size = 0;                    // TAP Size minus the 20-byte header, 0 when 20 or less or missing
+    bool checkbyte_test_passed = false;    // the "Checksum test" line holds no FAIL
+    bool read_test_passed = false;         // the "Read test" line holds no FAIL
+    long long recognised_total = 0;        // sum of pulses of the entries not typed UNRECOGNIZED
+};
+
+// Longest piece of a line the report reader takes at once; longer lines come in several pieces.
+constexpr std::size_t report_line_piece = 255;
+
+// Parses the text of a report, appending one entry per "File Type: " line to entries.
+// data_size and recognised_total start from 0; the tape name and the test flags keep their
+// earlier values unless the report has their lines.
+void report_parse_text(std::string_view text, std::vector<report_entry> &entries, report_summary &summary);
+
+// Reads file_name (normally dvreport.txt) in folder; false when it cannot be read.
+bool report_parse_file(const std::string &folder, const std::string &file_name,
+                       std::vector<report_entry> &entries, report_summary &summary);
+
+// Number of entries per type descriptor text, in order of first appearance. An entry without
+// a type text is counted under the empty text.
+std::vector<std::pair<std::string, int>> report_count_types(const std::vector<report_entry> &entries);
+
+// True when text begins with prefix.
+inline bool report_starts_with(const std::optional<std::string> &text, std::string_view prefix)
+{
+    return text && std::string_view(*text).substr(0, prefix.size()) == prefix;
+}
+
+// Entries typed UNRECOGNIZED... are the stretches the console could not read.
+inline bool report_entry_unrecognised(const report_entry &e)
+{
+    return report_starts_with(e.type_descriptor, "UNRECOGNIZED");
+}
