@@ -9,6 +9,23 @@
 
 constexpr std::size_t tape_header_size = 20;  // bytes before the pulse data in TAP and DMP
 
+// Signatures at offset 0, twelve bytes without terminator.
+constexpr char tape_signature_c64[] = "C64-TAPE-RAW";
+constexpr char tape_signature_c16[] = "C16-TAPE-RAW";
+constexpr char tape_signature_dmp[] = "DC2N-TAP-RAW";
+constexpr std::size_t tape_signature_size = 12;
+
+// Header field offsets.
+constexpr std::size_t tape_offset_version = 12;    // TAP version or DMP dump format version
+constexpr std::size_t tape_offset_platform = 13;   // platform (DMP: low four bits)
+constexpr std::size_t tape_offset_video = 14;      // video standard
+constexpr std::size_t tape_offset_reserved = 15;   // reserved, 0 in a standard TAP
+constexpr std::size_t tape_offset_data_size = 16;  // 32-bit little-endian data size
+
+constexpr std::uint32_t tap_v0_overflow_units = 2500;  // a 0 byte in a version 0 TAP: 20 000 cycles
+constexpr std::uint32_t tape_units_max = 0x1FFFFF;      // a 24-bit cycle count shifted by 3
+constexpr std::uint32_t tape_cycles_per_unit = 8;
+
 // The first 20 bytes of every image; multi-byte fields little-endian.
 struct tape_header {
     char signature[12] = {};     // "C64-TAPE-RAW", "C16-TAPE-RAW" (TAP) or "DC2N-TAP-RAW" (DMP)
@@ -43,3 +60,60 @@ tape_header_texts tape_header_describe(const tape_header *header);
 std::vector<tape_pulse> tape_pulses_decode(std::span<const std::uint8_t> image, const tape_header &header);
 // Writes (file length - 20) at offset 16 of a TAP file open for update; leaves the position at the end.
 void tap_size_field_fix(std::FILE *file);
+
+// True when the header's signature is "DC2N-TAP-RAW": the pulse data are DMP samples.
+bool tape_header_is_dmp(const tape_header &header);
+// True when the signature is one of the three known ones.
+bool tape_header_is_known(const tape_header &header);
+// CPU clock in Hz that the image's platform and video standard stand for.
+std::uint32_t tape_cpu_clock(const tape_header &header);
+
+// Walks the pulses of an image one by one without holding them all: the same values,
+// positions and order as tape_pulses_decode, in constant memory.
+class tape_pulse_reader {
+public:
+    tape_pulse_reader(std::span<const std::uint8_t> image, const tape_header &header);
+
+    // The next pulse; false at the end of the image.
+    bool next(tape_pulse &pulse)
+    {
+        if (pos_ >= size_)
+            return false;
+        // The common case: a one-byte TAP value.
+        if (!dmp_ && data_[pos_] != 0) {
+            pulse.position = static_cast<std::uint32_t>(pos_);
+            pulse.units = data_[pos_];
+            pulse.is_long = false;
+            ++pos_;
+            return true;
+        }
+        return next_slow(pulse);
+    }
+    // File offset of the next value's coding (the image size at the end).
+    std::size_t position() const { return pos_; }
+    // Continues at a file offset where a value's coding starts (clamped to 20 and the end).
+    void seek(std::size_t position);
+    bool at_end() const { return pos_ >= size_; }
+
+private:
+    bool next_slow(tape_pulse &pulse);
+
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::size_t pos_;
+    bool dmp_;
+    std::uint8_t version_;
+    std::uint32_t dmp_mul_;
+    std::uint32_t dmp_div_;
+    bool previous_overflow_ = false;
+};
+
+// Appends the TAP coding of one pulse of the given length in CPU cycles: one byte when it
+// fits, otherwise the 0 byte with a 24-bit cycle count (version 1, 2) or a run of 0 bytes
+// of 20 000 cycles each (version 0).
+void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std::uint8_t version);
+// Appends a 20-byte TAP header ("C64-TAPE-RAW", version, C64 PAL) with the data size field
+// set from data_size.
+void tap_header_append(std::vector<std::uint8_t> &out, std::uint8_t version, std::uint32_t data_size = 0);
+// Sets the data size field of a TAP image held in memory to its length - 20.
+void tap_size_field_set(std::vector<std::uint8_t> &image);

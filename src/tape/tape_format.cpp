@@ -1,0 +1,273 @@
+// TAP and DMP images: reading and describing headers, turning the data into pulses,
+// and the few pieces every TAP writer shares.
+#include "tape/tape_format.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Clock ratio of a DMP sample: cycles = (sample * mul + div / 2) / div.
+// Each ratio is the CPU clock over the dump's 2 MHz sample clock.
+struct dmp_ratio {
+    std::uint32_t mul;
+    std::uint32_t div;
+    std::uint32_t cpu_clock;  // Hz
+};
+
+constexpr dmp_ratio dmp_c64_pal{30789, 62500, 985248};
+constexpr dmp_ratio dmp_c64_ntsc{15980, 31250, 1022720};
+constexpr dmp_ratio dmp_vic_pal{17319, 31250, 1108416};
+constexpr dmp_ratio dmp_vic_ntsc{15980, 31250, 1022720};
+constexpr dmp_ratio dmp_c16_pal{27710, 62500, 886720};
+constexpr dmp_ratio dmp_c16_ntsc{27965, 62500, 894880};
+
+constexpr std::uint16_t dmp_overflow_sample = 0xFFFF;  // the counter ran over: the pulse goes on
+
+dmp_ratio ratio_for(std::uint8_t platform, std::uint8_t video)
+{
+    switch (platform) {
+    case 0:
+        return video == 1 ? dmp_c64_ntsc : dmp_c64_pal;
+    case 1:
+        if (video == 0)
+            return dmp_vic_pal;
+        return video == 1 ? dmp_vic_ntsc : dmp_c64_pal;
+    case 2:
+        if (video == 0)
+            return dmp_c16_pal;
+        return video == 1 ? dmp_c16_ntsc : dmp_c64_pal;
+    default:
+        return dmp_c64_pal;
+    }
+}
+
+constexpr std::array<const char *, 3> platform_names = {"Commodore 64", "VIC 20", "Commodore 16"};
+constexpr std::array<const char *, 2> video_names = {"PAL", "NTSC"};
+
+const char *platform_name(unsigned value)
+{
+    return value < std::size(platform_names) ? platform_names[value] : "Unknown";
+}
+
+const char *video_name(unsigned value)
+{
+    return value < std::size(video_names) ? video_names[value] : "Unknown";
+}
+
+bool signature_is(const tape_header &header, const char *signature)
+{
+    return std::memcmp(header.signature, signature, tape_signature_size) == 0;
+}
+
+}  // namespace
+
+bool tape_header_parse(std::span<const std::uint8_t> bytes, tape_header &header)
+{
+    if (bytes.size() < tape_header_size)
+        return false;
+    std::memcpy(header.raw, bytes.data(), tape_header_size);
+    std::memcpy(header.signature, bytes.data(), tape_signature_size);
+    header.version = bytes[tape_offset_version];
+    header.platform = bytes[tape_offset_platform];
+    header.video = bytes[tape_offset_video];
+    header.reserved = bytes[tape_offset_reserved];
+    header.data_size = static_cast<std::uint32_t>(bytes[16]) | static_cast<std::uint32_t>(bytes[17]) << 8 |
+                       static_cast<std::uint32_t>(bytes[18]) << 16 | static_cast<std::uint32_t>(bytes[19]) << 24;
+    if (tape_header_is_dmp(header))
+        header.platform &= 0x0F;
+    return true;
+}
+
+bool tape_header_read(const std::string &path, tape_header &header)
+{
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
+        return false;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::uint8_t bytes[tape_header_size];
+    const bool complete = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    std::fclose(file);
+    return complete && tape_header_parse(bytes, header);
+}
+
+bool tape_header_is_dmp(const tape_header &header)
+{
+    return signature_is(header, tape_signature_dmp);
+}
+
+bool tape_header_is_known(const tape_header &header)
+{
+    return signature_is(header, tape_signature_c64) || signature_is(header, tape_signature_c16) ||
+           signature_is(header, tape_signature_dmp);
+}
+
+std::uint32_t tape_cpu_clock(const tape_header &header)
+{
+    return ratio_for(header.platform & (tape_header_is_dmp(header) ? 0x0F : 0xFF), header.video).cpu_clock;
+}
+
+tape_header_texts tape_header_describe(const tape_header *header)
+{
+    tape_header_texts texts{"---", "---", "---"};
+    if (!header)
+        return texts;
+    const std::uint8_t *raw = header->raw;
+    const int version = raw[tape_offset_version];
+    if (signature_is(*header, tape_signature_dmp)) {
+        texts.kind = "DC2N v " + std::to_string(version);
+        texts.platform = platform_name(raw[tape_offset_platform] & 0x0F);
+    } else if (signature_is(*header, tape_signature_c64)) {
+        const bool standard = version <= 1 && raw[tape_offset_platform] == 0 && raw[tape_offset_video] == 0 &&
+                              raw[tape_offset_reserved] == 0;
+        texts.kind = (standard ? "Standard TAP v " : "Non-standard TAP v ") + std::to_string(version);
+        texts.platform = platform_name(raw[tape_offset_platform]);
+    } else if (signature_is(*header, tape_signature_c16)) {
+        texts.kind = "Markus' Extended TAP v " + std::to_string(version);
+        texts.platform = platform_name(raw[tape_offset_platform]);
+    } else {
+        return texts;
+    }
+    texts.video = video_name(raw[tape_offset_video]);
+    return texts;
+}
+
+tape_pulse_reader::tape_pulse_reader(std::span<const std::uint8_t> image, const tape_header &header)
+    : data_(image.data()),
+      size_(image.size()),
+      pos_(tape_header_size),
+      dmp_(tape_header_is_dmp(header)),
+      version_(header.version)
+{
+    const dmp_ratio ratio = ratio_for(header.platform & 0x0F, header.video);
+    dmp_mul_ = ratio.mul;
+    dmp_div_ = ratio.div;
+}
+
+void tape_pulse_reader::seek(std::size_t position)
+{
+    pos_ = std::clamp(position, tape_header_size, std::max(size_, tape_header_size));
+    previous_overflow_ = false;
+}
+
+bool tape_pulse_reader::next_slow(tape_pulse &pulse)
+{
+    const std::size_t p = pos_;
+    pulse.position = static_cast<std::uint32_t>(p);
+    if (dmp_) {
+        std::uint32_t sample = data_[p];
+        if (p + 1 < size_) {
+            sample |= static_cast<std::uint32_t>(data_[p + 1]) << 8;
+            pos_ = p + 2;
+        } else {
+            pos_ = p + 1;  // a lone last byte is a sample by itself
+        }
+        const std::uint32_t cycles = (sample * dmp_mul_ + dmp_div_ / 2) / dmp_div_;
+        pulse.units = std::max<std::uint32_t>((cycles + 4) >> 3, 1);
+        pulse.is_long = previous_overflow_ || pulse.units > 255;
+        previous_overflow_ = sample == dmp_overflow_sample;
+        return true;
+    }
+    // A 0 byte: its meaning depends on the version.
+    if (version_ == 0) {
+        pulse.units = tap_v0_overflow_units;
+        pulse.is_long = true;
+        pos_ = p + 1;
+        return true;
+    }
+    if (version_ == 1 || version_ == 2) {
+        const std::size_t available = std::min<std::size_t>(3, size_ - (p + 1));
+        if (available == 0) {
+            pulse.units = 0;
+            pulse.is_long = false;
+            pos_ = size_;
+            return true;
+        }
+        std::uint32_t cycles = 0;
+        for (std::size_t i = 0; i < available; ++i)
+            cycles |= static_cast<std::uint32_t>(data_[p + 1 + i]) << (8 * i);
+        pulse.units = cycles >> 3;
+        pulse.is_long = pulse.units != 0;
+        pos_ = p + 1 + available;
+        return true;
+    }
+    pulse.units = 0;
+    pulse.is_long = false;
+    pos_ = p + 1;
+    return true;
+}
+
+std::vector<tape_pulse> tape_pulses_decode(std::span<const std::uint8_t> image, const tape_header &header)
+{
+    std::vector<tape_pulse> pulses;
+    if (image.size() <= tape_header_size)
+        return pulses;
+    // One pulse per byte at most: reserve for the common TAP case.
+    pulses.reserve(tape_header_is_dmp(header) ? (image.size() - tape_header_size + 1) / 2
+                                              : image.size() - tape_header_size);
+    tape_pulse_reader reader(image, header);
+    tape_pulse pulse;
+    while (reader.next(pulse))
+        pulses.push_back(pulse);
+    return pulses;
+}
+
+void tap_size_field_fix(std::FILE *file)
+{
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    const std::uint32_t size = static_cast<std::uint32_t>(length - static_cast<long>(tape_header_size));
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                                   static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+    std::fseek(file, static_cast<long>(tape_offset_data_size), SEEK_SET);
+    std::fwrite(bytes, 1, sizeof bytes, file);
+    std::fseek(file, 0, SEEK_END);
+}
+
+void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std::uint8_t version)
+{
+    const std::uint32_t units = (cycles + 4) / tape_cycles_per_unit;
+    if (units >= 1 && units <= 255) {
+        out.push_back(static_cast<std::uint8_t>(units));
+        return;
+    }
+    if (version == 0) {
+        if (units == 0) {
+            out.push_back(1);  // the shortest pulse a version 0 image can hold
+            return;
+        }
+        const std::uint32_t overflow_cycles = tap_v0_overflow_units * tape_cycles_per_unit;
+        const std::uint32_t count = std::max<std::uint32_t>(1, (cycles + overflow_cycles / 2) / overflow_cycles);
+        out.insert(out.end(), count, 0);
+        return;
+    }
+    const std::uint32_t value = std::min<std::uint32_t>(cycles, 0xFFFFFF);
+    out.push_back(0);
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    out.push_back(static_cast<std::uint8_t>(value >> 16));
+}
+
+void tap_header_append(std::vector<std::uint8_t> &out, std::uint8_t version, std::uint32_t data_size)
+{
+    out.insert(out.end(), tape_signature_c64, tape_signature_c64 + tape_signature_size);
+    out.push_back(version);
+    out.push_back(0);  // Commodore 64
+    out.push_back(0);  // PAL
+    out.push_back(0);  // reserved
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(data_size >> (8 * i)));
+}
+
+void tap_size_field_set(std::vector<std::uint8_t> &image)
+{
+    if (image.size() < tape_header_size)
+        return;
+    const std::uint32_t size = static_cast<std::uint32_t>(image.size() - tape_header_size);
+    for (int i = 0; i < 4; ++i)
+        image[tape_offset_data_size + i] = static_cast<std::uint8_t>(size >> (8 * i));
+}
