@@ -1,0 +1,179 @@
+// Attaching a tape image: the open dialog with its information strip, and dropping a file.
+#include "console/attach_ui.h"
+
+#include <array>
+#include <string>
+
+#include "console/console_run_ui.h"
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/menus.h"
+#include "shell/signal_handlers.h"
+#include "shell/ui_helpers.h"
+#include "tape/tape_format.h"
+
+namespace {
+
+// Filter last active when the user confirmed the dialog: 0 all supported, 1 TAP, 2 DMP, 3 all files.
+int open_filter_choice = 0;
+
+struct open_filter {
+    const char *name;  // shown as it is, blanks included
+    std::array<const char *, 6> patterns;
+};
+
+constexpr std::array<open_filter, 4> open_filters = {{
+    {"  All supported types (*.TAP, *.DMP) ", {"*.TAP", "*.Tap", "*.tap", "*.DMP", "*.Dmp", "*.dmp"}},
+    {"  TAP image files (*.TAP) ", {"*.TAP", "*.Tap", "*.tap", nullptr, nullptr, nullptr}},
+    {"  DC2N image files (*.DMP) ", {"*.DMP", "*.Dmp", "*.dmp", nullptr, nullptr, nullptr}},
+    {"  All files (*.*) ", {"*", nullptr, nullptr, nullptr, nullptr, nullptr}},
+}};
+
+GtkWidget *strip_label(GtkWidget *box, const char *text, float xalign, gboolean expand, guint padding)
+{
+    GtkWidget *label = gtk_label_new(text);
+    gtk_misc_set_alignment(GTK_MISC(label), xalign, 0.5f);
+    gtk_box_pack_start(GTK_BOX(box), label, expand, expand, padding);
+    gtk_widget_show(label);
+    return label;
+}
+
+void strip_separator(GtkWidget *box)
+{
+    GtkWidget *separator = gtk_vseparator_new();
+    gtk_box_pack_start(GTK_BOX(box), separator, FALSE, FALSE, 0);
+    gtk_widget_show(separator);
+}
+
+// The strip under the file list: captions on the left of each pair, values on the right.
+GtkWidget *information_strip(attach_preview_labels &labels)
+{
+    GtkWidget *box = gtk_hbox_new(FALSE, 0);
+    strip_label(box, _("File Type:"), 0.0f, TRUE, 4);
+    labels.kind = strip_label(box, _("---"), 1.0f, TRUE, 4);
+    strip_separator(box);
+    strip_label(box, _("Computer Platform:"), 0.0f, TRUE, 2);
+    labels.platform = strip_label(box, _("---"), 1.0f, TRUE, 4);
+    strip_separator(box);
+    strip_label(box, _("Video Standard:"), 0.0f, TRUE, 4);
+    labels.video = strip_label(box, _("---"), 1.0f, TRUE, 4);
+    gtk_widget_show(box);
+    return box;
+}
+
+void attached_status()
+{
+    gchar *base = g_path_get_basename(app_state.attached_file.c_str());
+    gchar *text = g_strdup_printf(_(" Attached file: %s"), base);
+    status_set(text);
+    g_free(text);
+    g_free(base);
+}
+
+}  // namespace
+
+void attach_preview_update(GtkFileChooser *dialog, attach_preview_labels *labels)
+{
+    gchar *file = gtk_file_chooser_get_filename(dialog);
+    tape_header header;
+    const bool readable = file && tape_header_read(file, header);
+    g_free(file);
+    // Shown as they are: the texts name formats, not sentences.
+    const tape_header_texts texts = tape_header_describe(readable ? &header : nullptr);
+    gtk_label_set_text(GTK_LABEL(labels->kind), readable ? texts.kind.c_str() : "---");
+    gtk_label_set_text(GTK_LABEL(labels->platform), readable ? texts.platform.c_str() : "---");
+    gtk_label_set_text(GTK_LABEL(labels->video), readable ? texts.video.c_str() : "---");
+}
+
+void attach_dialog_run()
+{
+    GtkWidget *dialog = filechooserdialog_open_file_build();
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_title(GTK_WINDOW(dialog), _("Select a tape image"));
+
+    std::array<GtkFileFilter *, open_filters.size()> filters{};
+    for (std::size_t i = 0; i < open_filters.size(); ++i) {
+        filters[i] = gtk_file_filter_new();
+        gtk_file_filter_set_name(filters[i], open_filters[i].name);
+        for (const char *pattern : open_filters[i].patterns)
+            if (pattern)
+                gtk_file_filter_add_pattern(filters[i], pattern);
+        gtk_file_chooser_add_filter(chooser, filters[i]);
+    }
+    const int choice = open_filter_choice >= 0 && open_filter_choice <= 2 ? open_filter_choice : 3;
+    gtk_file_chooser_set_filter(chooser, filters[choice]);
+
+    if (!app_state.last_folder.empty() && g_file_test(app_state.last_folder.c_str(), G_FILE_TEST_IS_DIR))
+        gtk_file_chooser_set_current_folder(chooser, app_state.last_folder.c_str());
+
+    attach_preview_labels labels;
+    gtk_file_chooser_set_extra_widget(chooser, information_strip(labels));
+    const gulong handler = g_signal_connect(dialog, "selection-changed", G_CALLBACK(attach_preview_update), &labels);
+
+    const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    gchar *file = nullptr;
+    if (answer == GTK_RESPONSE_OK || answer == GTK_RESPONSE_ACCEPT)
+        file = gtk_file_chooser_get_filename(chooser);
+    const bool attached = file != nullptr;
+    if (attached) {
+        app_state.attached_file = file;
+        gchar *folder = gtk_file_chooser_get_current_folder(chooser);
+        if (folder)
+            app_state.last_folder = folder;
+        g_free(folder);
+        GtkFileFilter *active = gtk_file_chooser_get_filter(chooser);
+        for (std::size_t i = 0; i < filters.size(); ++i)
+            if (filters[i] == active)
+                open_filter_choice = static_cast<int>(i);
+        g_free(file);
+    }
+    // The labels live on this stack frame; no update may reach them once it is gone.
+    g_signal_handler_disconnect(dialog, handler);
+    gtk_widget_destroy(dialog);
+    if (!attached)
+        return;
+    controls_set_sensitive(controls_mask_file_attached);
+    attached_status();
+}
+
+void attach_drop(GdkDragContext *context, GtkSelectionData *data, guint time)
+{
+    gchar **uris = nullptr;
+    if (data && gtk_selection_data_get_length(data) >= 0 && gtk_selection_data_get_format(data) == 8)
+        uris = gtk_selection_data_get_uris(data);
+    if (!uris || !uris[0]) {
+        g_strfreev(uris);
+        if (context)
+            gtk_drag_finish(context, FALSE, FALSE, time);
+        return;
+    }
+
+    // Only the first dropped file counts.
+    gchar *file = g_filename_from_uri(uris[0], nullptr, nullptr);
+    if (file) {
+        app_state.attached_file = file;
+        gchar *folder = g_path_get_dirname(file);
+        app_state.last_folder = folder;
+        g_free(folder);
+        g_free(file);
+        // During a run the controls stay off; the run's completion turns them back on.
+        const bool running = app_state.console_running.load(std::memory_order_acquire);
+        if (!running)
+            controls_set_sensitive(controls_mask_file_attached);
+        attached_status();
+        if (!running)
+            console_test_run();
+    }
+    g_strfreev(uris);
+    if (context)
+        gtk_drag_finish(context, TRUE, FALSE, time);
+}
+
+void on_mainwindow_drag_data_received(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelectionData *data,
+                                      guint, guint time, gpointer)
+{
+    attach_drop(context, data, time);
+}
+
+void on_toolbutton_open_file_clicked(GtkToolButton *, gpointer) { attach_dialog_run(); }
+void on_menuitem_file_open_activate(GtkMenuItem *, gpointer) { attach_dialog_run(); }
