@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include "options/scanner_list_ui.h"
 #include "options/scanner_store.h"
 #include "shell/app_state.h"
 #include "shell/ui_helpers.h"
@@ -45,28 +46,7 @@ void console_command_read_widgets(console_command_options &options, std::vector<
     read_check("checkbutton_preserve", options.preserve);
     read_check("checkbutton_excludeall", options.excludeall);
 
-    scanners.clear();
-    if (!scanner_store)
-        return;
-    GtkTreeModel *model = GTK_TREE_MODEL(scanner_store);
-    GtkTreeIter iter;
-    for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
-         more = gtk_tree_model_iter_next(model, &iter)) {
-        gboolean include = FALSE;
-        gint freq = 0;
-        gchar *loader_id = nullptr;
-        gchar *loader_name = nullptr;
-        gtk_tree_model_get(model, &iter, scanner_col_include, &include, scanner_col_freq, &freq,
-                           scanner_col_loader_id, &loader_id, scanner_col_loader_name, &loader_name, -1);
-        scanner_row row;
-        row.include = include != FALSE;
-        row.freq = freq;
-        row.loader_id = loader_id ? loader_id : "";
-        row.loader_name = loader_name ? loader_name : "";
-        g_free(loader_id);
-        g_free(loader_name);
-        scanners.push_back(std::move(row));
-    }
+    scanners = scanner_list_rows(scanner_store);
 }
 
 std::string console_command_compose_from_widgets(bool batch, bool sine)

@@ -1,4 +1,263 @@
 // The Scanners page: scanner_store, its view and the page's controls.
+#include "options/scanner_list_ui.h"
+
 #include "options/scanner_store.h"
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/signal_handlers.h"
+#include "shell/ui_helpers.h"
 
 GtkListStore *scanner_store = nullptr;
+
+namespace {
+
+constexpr const char *scanner_file_name = "scanners.txt";
+constexpr const char *column_key = "column_index";
+
+double threshold_value()
+{
+    GtkWidget *scale = find_widget(app_state.main_window, "vscale_frequency_threshold");
+    return scale ? gtk_range_get_value(GTK_RANGE(scale)) : 0;
+}
+
+bool row_protected(GtkTreeModel *model, GtkTreeIter *iter)
+{
+    gchar *loader_id = nullptr;
+    gtk_tree_model_get(model, iter, scanner_col_loader_id, &loader_id, -1);
+    bool result = scanner_id_protected(loader_id ? loader_id : "");
+    g_free(loader_id);
+    return result;
+}
+
+void append_row(GtkListStore *store, const scanner_row &row, GtkTreeIter *iter)
+{
+    gtk_list_store_append(store, iter);
+    gtk_list_store_set(store, iter, scanner_col_include, row.include, scanner_col_freq, row.freq,
+                       scanner_col_loader_id, row.loader_id.c_str(), scanner_col_loader_name,
+                       row.loader_name.c_str(), -1);
+}
+
+// Sets include on every row the user may change, to value or, with by_threshold, to freq >= threshold.
+void set_unprotected(bool value, bool by_threshold, double threshold)
+{
+    if (!scanner_store)
+        return;
+    GtkTreeModel *model = GTK_TREE_MODEL(scanner_store);
+    GtkTreeIter iter;
+    for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        if (row_protected(model, &iter))
+            continue;
+        bool include = value;
+        if (by_threshold) {
+            gint freq = 0;
+            gtk_tree_model_get(model, &iter, scanner_col_freq, &freq, -1);
+            include = freq >= threshold;
+        }
+        gtk_list_store_set(scanner_store, &iter, scanner_col_include, include, -1);
+    }
+}
+
+void on_include_toggled(GtkCellRendererToggle *, gchar *path, gpointer data)
+{
+    GtkTreeModel *model = GTK_TREE_MODEL(data);
+    GtkTreeIter iter;
+    if (!gtk_tree_model_get_iter_from_string(model, &iter, path) || row_protected(model, &iter))
+        return;
+    gboolean include = FALSE;
+    gtk_tree_model_get(model, &iter, scanner_col_include, &include, -1);
+    gtk_list_store_set(GTK_LIST_STORE(model), &iter, scanner_col_include, !include, -1);
+}
+
+void on_freq_edited(GtkCellRendererText *renderer, gchar *path, gchar *text, gpointer data)
+{
+    GtkTreeModel *model = GTK_TREE_MODEL(data);
+    GtkTreeIter iter;
+    if (!gtk_tree_model_get_iter_from_string(model, &iter, path) || row_protected(model, &iter))
+        return;
+    int freq = scanner_freq_parse(text ? text : "");
+    int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), column_key));
+    gtk_list_store_set(GTK_LIST_STORE(model), &iter, column, freq, scanner_col_include, freq >= threshold_value(), -1);
+}
+
+void on_text_edited(GtkCellRendererText *renderer, gchar *path, gchar *text, gpointer data)
+{
+    GtkTreeModel *model = GTK_TREE_MODEL(data);
+    GtkTreeIter iter;
+    if (!gtk_tree_model_get_iter_from_string(model, &iter, path) || row_protected(model, &iter))
+        return;
+    int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), column_key));
+    gtk_list_store_set(GTK_LIST_STORE(model), &iter, column, text ? text : "", -1);
+}
+
+GtkCellRenderer *text_renderer(int column, GCallback edited)
+{
+    GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
+    g_object_set(renderer, "editable", TRUE, nullptr);
+    g_object_set_data(G_OBJECT(renderer), column_key, GINT_TO_POINTER(column));
+    g_signal_connect(renderer, "edited", edited, scanner_store);
+    return renderer;
+}
+
+GtkTreeViewColumn *add_column(GtkTreeView *view, const char *title, GtkCellRenderer *renderer,
+                              const char *attribute, int column, int sort_column)
+{
+    GtkTreeViewColumn *view_column =
+        gtk_tree_view_column_new_with_attributes(title, renderer, attribute, column, nullptr);
+    if (sort_column >= 0)
+        gtk_tree_view_column_set_sort_column_id(view_column, sort_column);
+    gtk_tree_view_append_column(view, view_column);
+    return view_column;
+}
+
+}  // namespace
+
+std::vector<scanner_row> scanner_list_rows(GtkListStore *store)
+{
+    std::vector<scanner_row> rows;
+    if (!store)
+        return rows;
+    GtkTreeModel *model = GTK_TREE_MODEL(store);
+    GtkTreeIter iter;
+    for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        gboolean include = FALSE;
+        gint freq = 0;
+        gchar *loader_id = nullptr;
+        gchar *loader_name = nullptr;
+        gtk_tree_model_get(model, &iter, scanner_col_include, &include, scanner_col_freq, &freq,
+                           scanner_col_loader_id, &loader_id, scanner_col_loader_name, &loader_name, -1);
+        rows.push_back({include != FALSE, freq, loader_id ? loader_id : "", loader_name ? loader_name : ""});
+        g_free(loader_id);
+        g_free(loader_name);
+    }
+    return rows;
+}
+
+bool scanner_list_load(GtkListStore *store, const std::string &folder)
+{
+    // A sorted store would move the CBM ROM loader away from the top.
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,
+                                         GTK_SORT_ASCENDING);
+    gtk_list_store_clear(store);
+    GtkTreeIter iter;
+    append_row(store, {true, scanner_cbm_rom_freq, _("c64"), _("CBM ROM loader")}, &iter);
+
+    gchar *path = g_build_filename(folder.c_str(), scanner_file_name, nullptr);
+    auto rows = scanner_file_read(path);
+    g_free(path);
+    if (!rows)
+        return false;
+    for (const scanner_row &row : *rows)
+        append_row(store, row, &iter);
+    status_set(_(" The list of known scanners was repopulated"));
+    return true;
+}
+
+void scanner_list_save()
+{
+    // Saved where the program was started, so that each working folder can keep its own list.
+    if (scanner_file_write(scanner_file_name, scanner_list_rows(scanner_store)))
+        status_set(_(" The list of known scanners was saved"));
+    else
+        status_set(_(" Could not save the list of known scanners. Check write and sharing permissions!"));
+}
+
+void scanner_list_add()
+{
+    if (!scanner_store)
+        return;
+    double threshold = threshold_value();
+    GtkTreeIter iter;
+    append_row(scanner_store, {threshold == 0, 0, _("loaderid"), _("Description")}, &iter);
+
+    GtkWidget *view = find_widget(app_state.main_window, "treeview_scanners");
+    if (!view)
+        return;
+    GtkTreePath *path = gtk_tree_model_get_path(GTK_TREE_MODEL(scanner_store), &iter);
+    GtkTreeViewColumn *column = gtk_tree_view_get_column(GTK_TREE_VIEW(view), scanner_col_loader_id);
+    gtk_widget_grab_focus(view);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, column, TRUE);
+    gtk_tree_path_free(path);
+}
+
+void scanner_list_init()
+{
+    scanner_store = gtk_list_store_new(scanner_column_count, G_TYPE_BOOLEAN, G_TYPE_INT, G_TYPE_STRING, G_TYPE_STRING);
+    scanner_list_load(scanner_store, "");
+
+    GtkWidget *widget = find_widget(app_state.main_window, "treeview_scanners");
+    if (!widget)
+        return;
+    GtkTreeView *view = GTK_TREE_VIEW(widget);
+
+    GtkCellRenderer *toggle = gtk_cell_renderer_toggle_new();
+    g_object_set_data(G_OBJECT(toggle), column_key, GINT_TO_POINTER(scanner_col_include));
+    g_signal_connect(toggle, "toggled", G_CALLBACK(on_include_toggled), scanner_store);
+    add_column(view, _(" Include "), toggle, "active", scanner_col_include, -1);
+
+    GtkCellRenderer *freq = text_renderer(scanner_col_freq, G_CALLBACK(on_freq_edited));
+    g_object_set(freq, "xalign", 1.0, nullptr);
+    add_column(view, _(" Freq "), freq, "text", scanner_col_freq, scanner_col_freq);
+    add_column(view, _(" Loader ID "), text_renderer(scanner_col_loader_id, G_CALLBACK(on_text_edited)), "text",
+               scanner_col_loader_id, -1);
+    add_column(view, _(" Loader Name "), text_renderer(scanner_col_loader_name, G_CALLBACK(on_text_edited)), "text",
+               scanner_col_loader_name, scanner_col_loader_name);
+
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(scanner_store));
+    g_object_unref(scanner_store);  // the view keeps it for the whole run
+}
+
+void on_vscale_frequency_threshold_value_changed(GtkRange *range, gpointer)
+{
+    set_unprotected(false, true, gtk_range_get_value(range));
+}
+
+void on_button_scanners_select_all_clicked(GtkButton *, gpointer)
+{
+    GtkWidget *scale = find_widget(app_state.main_window, "vscale_frequency_threshold");
+    if (scale && static_cast<int>(gtk_range_get_value(GTK_RANGE(scale))) != 0)
+        gtk_range_set_value(GTK_RANGE(scale), 0);  // "value_changed" includes every row
+    else
+        set_unprotected(true, false, 0);
+}
+
+void on_button_scanners_select_none_clicked(GtkButton *, gpointer)
+{
+    GtkWidget *scale = find_widget(app_state.main_window, "vscale_frequency_threshold");
+    if (scale && static_cast<int>(gtk_range_get_value(GTK_RANGE(scale))) != 10)
+        gtk_range_set_value(GTK_RANGE(scale), 10);  // no listed rating reaches 10
+    else
+        set_unprotected(false, false, 0);
+}
+
+void on_checkbutton_excludeall_toggled(GtkToggleButton *button, gpointer)
+{
+    if (GtkWidget *view = find_widget(app_state.main_window, "treeview_scanners"))
+        gtk_widget_set_sensitive(view, !gtk_toggle_button_get_active(button));
+}
+
+void on_filechooserbutton_dorvane_location_current_folder_changed(GtkFileChooser *chooser, gpointer)
+{
+    gchar *folder = gtk_file_chooser_get_filename(chooser);
+    if (!folder)
+        folder = gtk_file_chooser_get_current_folder(chooser);
+    if (!folder || !scanner_store) {
+        g_free(folder);
+        return;
+    }
+    GtkWidget *view = find_widget(app_state.main_window, "treeview_scanners");
+    g_object_ref(scanner_store);
+    if (view)
+        gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+    app_state.console_dir = folder;
+    g_free(folder);
+    scanner_list_load(scanner_store, app_state.console_dir);
+    if (view)
+        gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(scanner_store));
+    g_object_unref(scanner_store);
+}
+
+void on_popupmenuitem_manually_add_a_scanner_activate(GtkMenuItem *, gpointer) { scanner_list_add(); }
+
+void on_popupmenuitem_save_current_list_activate(GtkMenuItem *, gpointer) { scanner_list_save(); }
