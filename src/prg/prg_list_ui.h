@@ -14,3 +14,10 @@ void prg_view_selected(int kind);
 void prg_view_foreign(int kind);
 // Saves a copy of the selected list row's file under a name the user chooses.
 void prg_save_copy();
+
+// Build one view's text from the file at path and show display_name in the view's file-name entry.
+void prg_render_hex(const std::string &path, const std::string &display_name);
+void prg_render_dasm(const std::string &path, const std::string &display_name);
+void prg_render_basic(const std::string &path, const std::string &display_name);
+// Replaces the whole text of view kind and its file-name entry.
+void prg_view_show(int kind, const std::string &text, const std::string &display_name);

@@ -1,0 +1,368 @@
+// The "Prg Files" page: the list of the console's PRG files, the routing of a file to one of
+// the three views, the progress bar while a view is built, and the views' context-menu items.
+#include "prg/prg_list_ui.h"
+
+#include <gtk/gtk.h>
+
+#include "prg/basic_listing.h"
+#include "prg/dasm_listing.h"
+#include "prg/hex_dump.h"
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/menus.h"
+#include "shell/signal_handlers.h"
+#include "shell/ui_helpers.h"
+
+namespace {
+
+// The hex buffer holds the whole dump of a file with 65,536 data bytes without growing.
+constexpr std::size_t hex_capacity = 0x4A000;
+constexpr std::size_t listing_capacity = 0x100000;
+// The decode after a selection waits so that the selecting click completes first.
+constexpr guint decode_delay_ms = 250;
+
+struct prg_view_widgets {
+    const char *text_view;
+    const char *file_name_entry;
+};
+// Indexed by view kind, which is also the page number in notebook_prg_views.
+constexpr prg_view_widgets prg_views[] = {
+    {"textview_prgfiles_hex", "textentry_prg_hexview_filename"},
+    {"textview_prgfiles_dasm", "textentry_prg_dasm_filename"},
+    {"textview_prgfiles_basic", "textentry_prg_basic_filename"},
+};
+constexpr int prg_view_count = static_cast<int>(std::size(prg_views));
+
+bool prg_decode_pending = false;
+std::string foreign_prg_folder;
+bool foreign_prg_all_files = false;
+
+GtkWidget *widget(const char *name)
+{
+    return find_widget(app_state.main_window, name);
+}
+
+bool toggle_active(const char *name)
+{
+    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget(name)));
+}
+
+std::string prg_folder()
+{
+    gchar *folder = g_build_filename(app_state.console_dir.c_str(), "prg", nullptr);
+    std::string result = folder;
+    g_free(folder);
+    return result;
+}
+
+void show_error(const std::string &message)
+{
+    error_dialog(app_state.main_window, message);
+}
+
+void show_progress(double fraction)
+{
+    progress_set(fraction);
+}
+
+// Name of the one selected row of the PRG list; false when no row is selected.
+bool selected_name(std::string &name)
+{
+    GtkTreeSelection *selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(widget("treeview_prgfiles")));
+    GtkTreeModel *model = nullptr;
+    GList *rows = gtk_tree_selection_get_selected_rows(selection, &model);
+    bool found = false;
+    if (rows) {
+        GtkTreeIter iter;
+        if (gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(rows->data))) {
+            gchar *text = nullptr;
+            gtk_tree_model_get(model, &iter, 0, &text, -1);
+            if (text) {
+                name = text;
+                found = true;
+            }
+            g_free(text);
+        }
+    }
+    g_list_free_full(rows, [](gpointer row) { gtk_tree_path_free(static_cast<GtkTreePath *>(row)); });
+    return found;
+}
+
+std::string path_in_prg_folder(const std::string &name)
+{
+    gchar *path = g_build_filename(prg_folder().c_str(), name.c_str(), nullptr);
+    std::string result = path;
+    g_free(path);
+    return result;
+}
+
+// Builds one view's text from the file at path while the progress bar shows and the list
+// cannot start another decode.
+void decode_into_view(int kind, const std::string &path, const std::string &display_name)
+{
+    GtkWidget *bar = widget("progressbar_prg_files_processing");
+    GtkWidget *list = widget("treeview_prgfiles");
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar), 0.0);
+    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(bar), _("Please wait, updating controls..."));
+    gtk_widget_show(bar);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(bar), _("Processing..."));
+    gtk_widget_set_sensitive(list, FALSE);
+    switch (kind) {
+    case 0:
+        prg_render_hex(path, display_name);
+        break;
+    case 1:
+        prg_render_dasm(path, display_name);
+        break;
+    case 2:
+        prg_render_basic(path, display_name);
+        break;
+    default:
+        break;
+    }
+    gtk_widget_hide(bar);
+    gtk_widget_set_sensitive(list, TRUE);
+}
+
+gboolean deferred_decode(gpointer)
+{
+    int page = gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook_prg_views")));
+    if (page >= 0 && page < prg_view_count)
+        prg_view_selected(page);
+    prg_decode_pending = false;
+    gtk_widget_grab_focus(widget("treeview_prgfiles"));
+    return FALSE;
+}
+
+void on_load_foreign_activate(GtkMenuItem *, gpointer kind)
+{
+    prg_view_foreign(GPOINTER_TO_INT(kind));
+}
+
+} // namespace
+
+void prg_view_show(int kind, const std::string &text, const std::string &display_name)
+{
+    if (kind < 0 || kind >= prg_view_count)
+        return;
+    GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget(prg_views[kind].text_view)));
+    gtk_text_buffer_set_text(buffer, text.data(), static_cast<gint>(text.size()));
+    gtk_entry_set_text(GTK_ENTRY(widget(prg_views[kind].file_name_entry)), display_name.c_str());
+}
+
+void prg_render_hex(const std::string &path, const std::string &display_name)
+{
+    std::string text;
+    text.reserve(hex_capacity);
+    hex_dump(path, toggle_active("checkbutton_prg_hex_convert"), text, show_progress, show_error);
+    prg_view_show(0, text, display_name);
+}
+
+void prg_render_dasm(const std::string &path, const std::string &display_name)
+{
+    std::string text;
+    text.reserve(listing_capacity);
+    dasm_options options;
+    options.exclude_header = toggle_active("checkbutton_prg_dasm_exclude");
+    options.auto_comment = toggle_active("checkbutton_prg_dasm_comment");
+    dasm_listing(path, options, text, show_progress, show_error);
+    prg_view_show(1, text, display_name);
+}
+
+void prg_render_basic(const std::string &path, const std::string &display_name)
+{
+    std::string text;
+    text.reserve(listing_capacity);
+    if (!basic_listing(path, text, show_error))
+        text = basic_listing_invalid_text();
+    prg_view_show(2, text, display_name);
+}
+
+void prg_list_setup()
+{
+    GtkTreeView *view = GTK_TREE_VIEW(widget("treeview_prgfiles"));
+    GtkListStore *store = gtk_list_store_new(1, G_TYPE_STRING);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 0, GTK_SORT_ASCENDING);
+    GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
+    g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(0));
+    GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(_(" File name "), renderer, "text", 0, nullptr);
+    gtk_tree_view_column_set_sort_column_id(column, 0);
+    gtk_tree_view_append_column(view, column);
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+    g_object_unref(store);
+}
+
+void prg_views_clear()
+{
+    GtkTreeView *view = GTK_TREE_VIEW(widget("treeview_prgfiles"));
+    GtkTreeModel *model = gtk_tree_view_get_model(view);
+    if (model) {
+        g_object_ref(model);
+        gtk_tree_view_set_model(view, nullptr);
+        gtk_list_store_clear(GTK_LIST_STORE(model));
+        gtk_tree_view_set_model(view, model);
+        g_object_unref(model);
+    }
+    for (const auto &v : prg_views) {
+        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget(v.text_view))), "", 0);
+        gtk_entry_set_text(GTK_ENTRY(widget(v.file_name_entry)), "");
+    }
+}
+
+void prg_list_refresh(const std::string &console_dir)
+{
+    if (!toggle_active("checkbutton_doprg"))
+        return;
+    GtkTreeView *view = GTK_TREE_VIEW(widget("treeview_prgfiles"));
+    GtkTreeModel *model = gtk_tree_view_get_model(view);
+    if (!model)
+        return;
+    g_object_ref(model);
+    gtk_tree_view_set_model(view, nullptr);
+    GtkListStore *store = GTK_LIST_STORE(model);
+    gtk_list_store_clear(store);
+    gchar *folder = g_build_filename(console_dir.c_str(), "prg", nullptr);
+    // A missing or unreadable folder leaves the list empty without a word.
+    if (GDir *dir = g_dir_open(folder, 0, nullptr)) {
+        // Every entry is listed, sub-folders and other files too.
+        while (const gchar *name = g_dir_read_name(dir)) {
+            GtkTreeIter iter;
+            gtk_list_store_insert_with_values(store, &iter, -1, 0, name, -1);
+        }
+        g_dir_close(dir);
+    }
+    g_free(folder);
+    gtk_tree_view_set_model(view, model);
+    g_object_unref(model);
+}
+
+void prg_view_selected(int kind)
+{
+    std::string name;
+    if (!selected_name(name))
+        return;
+    decode_into_view(kind, path_in_prg_folder(name), name);
+    if (kind >= 0 && kind < prg_view_count)
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_prg_views")), kind);
+}
+
+void prg_view_foreign(int kind)
+{
+    GtkWidget *dialog = filechooserdialog_open_file_build();
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_title(GTK_WINDOW(dialog), _("Select a PRG file"));
+    GtkFileFilter *prg_filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(prg_filter, _("  PRG files (*.PRG) "));
+    gtk_file_filter_add_pattern(prg_filter, "*.PRG");
+    gtk_file_filter_add_pattern(prg_filter, "*.Prg");
+    gtk_file_filter_add_pattern(prg_filter, "*.prg");
+    GtkFileFilter *all_filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(all_filter, _("  All files (*.*) "));
+    gtk_file_filter_add_pattern(all_filter, "*");
+    gtk_file_chooser_add_filter(chooser, prg_filter);
+    gtk_file_chooser_add_filter(chooser, all_filter);
+    gtk_file_chooser_set_filter(chooser, foreign_prg_all_files ? all_filter : prg_filter);
+    if (!foreign_prg_folder.empty())
+        gtk_file_chooser_set_current_folder(chooser, foreign_prg_folder.c_str());
+
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_OK) {
+        gtk_widget_destroy(dialog);
+        return;
+    }
+    gchar *path = gtk_file_chooser_get_filename(chooser);
+    gchar *folder = gtk_file_chooser_get_current_folder(chooser);
+    if (folder)
+        foreign_prg_folder = folder;
+    g_free(folder);
+    foreign_prg_all_files = gtk_file_chooser_get_filter(chooser) != prg_filter;
+    gtk_widget_destroy(dialog);
+    if (!path)
+        return;
+    gchar *display_name = g_filename_display_basename(path);
+    // The menu item sits in the view that is in front, so the page stays.
+    decode_into_view(kind, path, display_name);
+    g_free(display_name);
+    g_free(path);
+}
+
+void prg_save_copy()
+{
+    std::string name;
+    if (!selected_name(name))
+        return;
+    const std::string source = path_in_prg_folder(name);
+    GtkWidget *dialog = filechooserdialog_save_generic_build();
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_title(GTK_WINDOW(dialog), _("Save a copy of a PRG file"));
+    // The console names its files in ISO-8859-1.
+    gchar *proposed = g_convert(name.c_str(), -1, "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
+    gtk_file_chooser_set_current_name(chooser, proposed ? proposed : name.c_str());
+    g_free(proposed);
+    if (!app_state.report_dir.empty())
+        gtk_file_chooser_set_current_folder(chooser, app_state.report_dir.c_str());
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+        if (gchar *target = gtk_file_chooser_get_filename(chooser)) {
+            GFile *from = g_file_new_for_path(source.c_str());
+            GFile *to = g_file_new_for_path(target);
+            GError *error = nullptr;
+            if (!g_file_copy(from, to, G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr, &error)) {
+                log_append(std::string(error->message) + "\n");
+                g_error_free(error);
+            }
+            g_object_unref(from);
+            g_object_unref(to);
+            g_free(target);
+        }
+    }
+    gtk_widget_destroy(dialog);
+}
+
+void on_treeview_prgfiles_cursor_changed(GtkTreeView *, gpointer)
+{
+    // One decode however many cursor changes arrive while it is pending or running.
+    if (prg_decode_pending)
+        return;
+    prg_decode_pending = true;
+    g_timeout_add(decode_delay_ms, deferred_decode, nullptr);
+}
+
+void on_textview_prgfiles_populate_popup(GtkTextView *view, GtkMenu *menu, gpointer)
+{
+    int kind = 0;
+    for (int k = 0; k < prg_view_count; ++k)
+        if (GTK_WIDGET(view) == widget(prg_views[k].text_view))
+            kind = k;
+    GtkWidget *separator = gtk_separator_menu_item_new();
+    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), separator);
+    gtk_widget_show(separator);
+    GtkWidget *item = gtk_image_menu_item_new_with_label(_("Load foreign PRG file..."));
+    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), gtk_image_new_from_stock(GTK_STOCK_OPEN, GTK_ICON_SIZE_MENU));
+    g_signal_connect(item, "activate", G_CALLBACK(on_load_foreign_activate), GINT_TO_POINTER(kind));
+    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
+    gtk_widget_show(item);
+}
+
+void on_popupmenuitem_view_as_hex_activate(GtkMenuItem *, gpointer)
+{
+    prg_view_selected(0);
+}
+
+void on_popupmenuitem_view_in_dasm_activate(GtkMenuItem *, gpointer)
+{
+    prg_view_selected(1);
+}
+
+void on_popupmenuitem_view_as_basic_listing_activate(GtkMenuItem *, gpointer)
+{
+    prg_view_selected(2);
+}
+
+void on_popupmenuitem_save_a_copy_activate(GtkMenuItem *, gpointer)
+{
+    prg_save_copy();
+}
