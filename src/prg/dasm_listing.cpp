@@ -1,0 +1,256 @@
+// The DASM page's text: a PRG file split into code and data and listed as 6502 assembler.
+#include "prg/dasm_listing.h"
+
+#include <cstdio>
+
+#include "prg/dasm_annotations.h"
+#include "prg/dasm_build.h"
+#include "prg/dasm_refine.h"
+#include "shell/i18n.h"
+
+namespace {
+
+// Line frames of the listing, looked up in the message catalogue once per build.
+struct listing_frames {
+    const char *origin = _("\n*=$%04X");
+    const char *byte_line = _("\n%s%04X %s.byte $%02X");
+    const char *byte_more = _(",$%02X");
+    const char *label_field = _("\n%s%04X ");
+    const char *no_label = _("\n      ");
+    const char *header_comment = _("\n\n; Cassette I/O Buffer - Header");
+    const char *line_break = _("\n");
+};
+
+// Two blanks put the instruction after the label field; directives use the same column.
+constexpr const char *label_gap = "  ";
+constexpr int bytes_per_line = 16;
+constexpr int progress_step = 1024;
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+template <typename... Args> void append_format(std::string &out, const char *format, Args... args)
+{
+    char text[256];
+    const int length = std::snprintf(text, sizeof text, format, args...);
+    if (length > 0)
+        out.append(text, std::min(static_cast<std::size_t>(length), sizeof text - 1));
+}
+
+// First pass: every documented opcode whose operands fit in the data starts an instruction.
+void classify(dasm_build &b, bool exclude_header)
+{
+    int l = 0;
+    while (l < b.n) {
+        const std::uint8_t op = b.data[l];
+        const int len = dasm_operand_length(op);
+        if (op != 0 && dasm_documented(op) && !(exclude_header && dasm_in_header(b.address(l))) &&
+            l + len < b.n) {
+            for (int i = l; i <= l + len; ++i)
+                b.flags[i] &= static_cast<std::uint8_t>(~dasm_is_data);
+            l += len + 1;
+        } else {
+            ++l;
+        }
+    }
+}
+
+// Letter of a code label by priority; 0 when the byte is no branch, call or jump target.
+char code_letter(std::uint8_t flags)
+{
+    if (flags & dasm_branch_target)
+        return 'B';
+    if (flags & dasm_call_target)
+        return 'S';
+    if (flags & dasm_jump_target)
+        return 'J';
+    return 0;
+}
+
+// Label letter an operand naming address t shows, or 0 for none.
+char target_letter(const dasm_build &b, unsigned t)
+{
+    const int o = b.offset_of(t);
+    if (o < 0 || dasm_in_io(t))
+        return 0;
+    if (b.flags[o] & dasm_is_data)
+        return 'T';
+    return code_letter(b.flags[o]);
+}
+
+// Fills an opcode format: "%s" takes the prefix, "%02X" and "%04X" the next value.
+void fill_format(std::string &out, const char *format, char prefix, unsigned first, unsigned second)
+{
+    const unsigned values[2] = {first, second};
+    int next = 0;
+    for (const char *c = format; *c != '\0'; ++c) {
+        if (*c != '%') {
+            out += *c;
+            continue;
+        }
+        if (c[1] == 's') {
+            out += prefix;
+            c += 1;
+            continue;
+        }
+        // "%02X" or "%04X"
+        const int digits = c[2] - '0';
+        const unsigned value = values[next++];
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            out += hex_digits[(value >> shift) & 0xF];
+        c += 3;
+    }
+}
+
+void append_instruction(const dasm_build &b, int l, std::string &out)
+{
+    const std::uint8_t op = b.data[l];
+    const char *format = dasm_opcode_table[op].format.data();
+    const int len = dasm_operand_length(op);
+    const unsigned addr = b.address(l);
+    if (len == 0) {
+        out += format;
+        return;
+    }
+    const unsigned lo = b.data[l + 1];
+    if (dasm_is_branch(op)) {
+        const int d = static_cast<std::int8_t>(lo);
+        const unsigned t = (addr + 2 + static_cast<unsigned>(d)) & 0xFFFF;
+        const char letter = target_letter(b, t);
+        if (d >= dasm_short_branch_min && d <= dasm_short_branch_max && letter == 0) {
+            // A short hop within the routine reads better as a distance than as a label.
+            const int distance = d + 2;
+            out.append(format, 3);
+            out += " *";
+            out += distance < 0 ? '-' : '+';
+            out += static_cast<char>('0' + (distance < 0 ? -distance : distance));
+            out += "       ";
+            return;
+        }
+        fill_format(out, format, letter != 0 ? letter : '$', t, 0);
+        return;
+    }
+    if (len == 2) {
+        const unsigned hi = b.data[l + 2];
+        const char letter = target_letter(b, lo + 256 * hi);
+        fill_format(out, format, letter != 0 ? letter : '$', hi, lo);
+        return;
+    }
+    // Zero-page and immediate operands never show labels.
+    fill_format(out, format, '$', lo, 0);
+}
+
+// Ends a routine: what follows is reached some other way, so an empty line sets it apart.
+bool ends_routine(std::uint8_t op) { return op == 0x4C || op == 0x6C || op == 0x60 || op == 0x40; }
+
+void append_listing(const dasm_build &b, int l, const dasm_options &options, std::string &out,
+                    const prg_progress_fn &progress)
+{
+    const listing_frames frames;
+    bool in_header = false;
+    bool in_bytes = false; // a .byte line of data is open
+    int count = 0;         // bytes on the open .byte line
+    while (l < b.n) {
+        const unsigned addr = b.address(l);
+        const std::uint8_t f = b.flags[l];
+        const std::uint8_t op = b.data[l];
+        const bool header = options.exclude_header && dasm_in_header(addr);
+        if (header) {
+            if (!in_header)
+                out += frames.header_comment;
+            if (!in_bytes && count != 0 && count < bytes_per_line) {
+                append_format(out, frames.byte_more, op);
+                ++count;
+            } else {
+                append_format(out, frames.byte_line, "T", addr, label_gap, op);
+                count = 1;
+            }
+            in_header = true;
+            in_bytes = false;
+            ++l;
+        } else {
+            if (in_header) {
+                out += frames.line_break;
+                in_header = false;
+            }
+            const int len = dasm_operand_length(op);
+            const bool instruction = (f & dasm_is_data) == 0 && dasm_documented(op) && l + len < b.n;
+            if (!instruction) {
+                if (in_bytes && count < bytes_per_line && l % bytes_per_line != 0 &&
+                    (f & dasm_data_ref) == 0) {
+                    append_format(out, frames.byte_more, op);
+                    ++count;
+                } else {
+                    if (!in_bytes)
+                        out += frames.line_break;
+                    char letter = 'T';
+                    if ((f & dasm_is_data) == 0 && !dasm_in_io(addr) && code_letter(f) != 0)
+                        letter = code_letter(f);
+                    const char label[2] = {letter, '\0'};
+                    append_format(out, frames.byte_line, label, addr, label_gap, op);
+                    count = 1;
+                    in_bytes = true;
+                }
+                ++l;
+            } else {
+                if (in_bytes)
+                    out += frames.line_break;
+                const char letter = code_letter(f);
+                if (letter != 0 && !dasm_in_io(addr)) {
+                    const char label[2] = {letter, '\0'};
+                    append_format(out, frames.label_field, label, addr);
+                } else {
+                    out += frames.no_label;
+                }
+                out += label_gap;
+                append_instruction(b, l, out);
+                if (options.auto_comment && len == 2)
+                    dasm_comment(op, b.word_at(l), out);
+                if (ends_routine(op))
+                    out += frames.line_break;
+                count = 0;
+                in_bytes = false;
+                l += 1 + len;
+            }
+        }
+        if (progress && l % progress_step == 0)
+            progress(static_cast<double>(l) / b.n);
+    }
+}
+
+} // namespace
+
+bool dasm_listing(std::span<const std::uint8_t> file, const dasm_options &options, std::string &out,
+                  const prg_progress_fn &progress)
+{
+    if (file.size() <= prg_header_size)
+        return false;
+    dasm_build b;
+    b.load = prg_load_address(file);
+    b.n = static_cast<int>((file.size() - prg_header_size) % 65536);
+    b.data = file.subspan(prg_header_size, static_cast<std::size_t>(b.n));
+    b.flags.assign(static_cast<std::size_t>(b.n), dasm_is_data);
+
+    classify(b, options.exclude_header);
+    int optimizations = 0;
+    if (b.n > 0) {
+        optimizations = dasm_refine(b);
+        dasm_mark_labels(b);
+    }
+    dasm_cross_reference(b, optimizations, out);
+
+    out += "\n";
+    append_format(out, _("\n*=$%04X"), b.load);
+    const int start = dasm_boot_block(b, out);
+    append_listing(b, start, options, out, progress);
+    out += _("\n");
+    return true;
+}
+
+bool dasm_listing(const std::string &path, const dasm_options &options, std::string &out,
+                  const prg_progress_fn &progress, const prg_error_fn &error)
+{
+    std::vector<std::uint8_t> file;
+    if (!prg_file_load(path, file, error))
+        return false;
+    return dasm_listing(std::span<const std::uint8_t>(file), options, out, progress);
+}

@@ -1,0 +1,247 @@
+// Refinement of the code/data split, label flags and the cross reference at the top of a listing.
+#include "prg/dasm_refine.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+// A code island this short between two data bytes is taken for data (one byte more at the start).
+constexpr int island_reach = 9;
+// This many equal bytes in a row are taken for data; NOP slides are left alone.
+constexpr int run_length = 5;
+constexpr std::uint8_t nop_opcode = 0xEA;
+
+constexpr std::uint8_t jsr_opcode = 0x20;
+constexpr std::uint8_t jmp_opcode = 0x4C;
+
+// Absolute (and absolute indexed) loads and stores whose data target deserves a label.
+constexpr std::array<std::uint8_t, 14> data_ref_opcodes = {
+    0x8C, 0x8D, 0x8E, 0x99, 0x9D, 0xAC, 0xAD, 0xAE, 0xB9, 0xBC, 0xBD, 0xBE, 0xCE, 0xEE,
+};
+
+constexpr std::array<bool, 256> make_data_ref_table()
+{
+    std::array<bool, 256> table{};
+    for (std::uint8_t op : data_ref_opcodes)
+        table[op] = true;
+    return table;
+}
+constexpr std::array<bool, 256> is_data_ref_opcode = make_data_ref_table();
+
+void mark_data(dasm_build &b, int first, int last)
+{
+    for (int l = first; l <= last; ++l)
+        b.flags[l] |= dasm_is_data;
+}
+
+// Short code islands become data; returns whether more than a lone first byte changed.
+bool island_pass(dasm_build &b)
+{
+    bool changed = false;
+    int l = 0;
+    while (l < b.n) {
+        if (l != 0 && b.is_code(l)) {
+            ++l;
+            continue;
+        }
+        int next = l + island_reach + 1;
+        for (int k = 1; k <= island_reach; ++k) {
+            if (l + k == b.n) {
+                next = l + k;
+                break;
+            }
+            if (b.is_data(l + k)) {
+                b.flags[l] |= dasm_is_data;
+                if (k >= 2) {
+                    mark_data(b, l + 1, l + k - 1);
+                    changed = true;
+                }
+                next = l + k;
+                break;
+            }
+        }
+        l = next;
+    }
+    return changed;
+}
+
+// Runs of equal code bytes become data; returns whether anything changed.
+bool run_pass(dasm_build &b)
+{
+    bool changed = false;
+    for (int p = 0; p < b.n; ++p) {
+        const std::uint8_t c = b.data[p];
+        if (c == nop_opcode)
+            continue;
+        bool whole_run = true;
+        for (int q = p + 1; q < p + run_length; ++q) {
+            if (q == b.n) {
+                // A shorter run that ends the file counts as well.
+                if (q >= p + 2) {
+                    mark_data(b, p, q - 1);
+                    changed = true;
+                }
+                whole_run = false;
+                break;
+            }
+            if (b.is_data(q) || b.data[q] != c) {
+                whole_run = false;
+                break;
+            }
+        }
+        if (whole_run) {
+            mark_data(b, p, p + run_length - 1);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void append_format(std::string &out, const char *format, unsigned value)
+{
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, format, value);
+    out.append(text, static_cast<std::size_t>(length));
+}
+
+// Sources per target as one compact index: sources of target t are
+// sources[first[t]] .. sources[first[t + 1] - 1], in ascending order.
+struct source_index {
+    std::vector<int> first;
+    std::vector<int> sources;
+};
+
+// Builds the index from (target, source) pairs listed in ascending source order.
+source_index make_index(int n, const std::vector<std::pair<int, int>> &pairs)
+{
+    source_index index;
+    index.first.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (const auto &[target, source] : pairs)
+        ++index.first[target + 1];
+    for (int t = 0; t < n; ++t)
+        index.first[t + 1] += index.first[t];
+    index.sources.resize(pairs.size());
+    std::vector<int> fill(index.first.begin(), index.first.end() - 1);
+    for (const auto &[target, source] : pairs)
+        index.sources[fill[target]++] = source;
+    return index;
+}
+
+// Conditional branch sources per branch target, within the window the listing searches.
+source_index branch_sources(const dasm_build &b)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (int s = 0; s <= b.n - 2; ++s) {
+        if (!b.is_code(s) || !dasm_is_branch(b.data[s]))
+            continue;
+        const int t = s + 2 + static_cast<std::int8_t>(b.data[s + 1]);
+        if (t < 0 || t >= b.n || (b.flags[t] & dasm_branch_target) == 0)
+            continue;
+        const int start = t <= 125 ? 0 : t - 125;
+        if (start >= b.n - 1 || s < start || s > t + 129)
+            continue;
+        pairs.emplace_back(t, s);
+    }
+    return make_index(b.n, pairs);
+}
+
+// JSR or JMP sources per flagged target.
+source_index absolute_sources(const dasm_build &b, std::uint8_t opcode, std::uint8_t target_flag)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (int p = 0; p <= b.n - 4; ++p) {
+        if (b.data[p] != opcode || !b.is_code(p))
+            continue;
+        const int t = b.offset_of(b.word_at(p));
+        if (t >= 0 && (b.flags[t] & target_flag) != 0)
+            pairs.emplace_back(t, p);
+    }
+    return make_index(b.n, pairs);
+}
+
+void append_section(const dasm_build &b, const source_index &index, std::uint8_t target_flag,
+                    std::size_t min_sources, std::string &out)
+{
+    for (int t = 0; t < b.n; ++t) {
+        if ((b.flags[t] & target_flag) == 0)
+            continue;
+        const int first = index.first[t];
+        const int last = index.first[t + 1];
+        if (static_cast<std::size_t>(last - first) < min_sources)
+            continue;
+        append_format(out, "\n;   %04X: ", b.address(t));
+        for (int i = first; i < last; ++i)
+            append_format(out, "%04X ", b.address(index.sources[i]));
+    }
+}
+
+} // namespace
+
+int dasm_refine(dasm_build &b)
+{
+    int count = 0;
+    if (b.n == 0)
+        return count;
+    for (;;) {
+        const bool islands = island_pass(b);
+        if (islands)
+            ++count;
+        const bool runs = run_pass(b);
+        if (!islands && !runs)
+            break;
+        ++count;
+        if (count > dasm_max_optimizations)
+            break;
+    }
+    return count;
+}
+
+void dasm_mark_labels(dasm_build &b)
+{
+    int l = 0;
+    while (l < b.n) {
+        const std::uint8_t op = b.data[l];
+        const int len = dasm_operand_length(op);
+        if (op == 0 || !dasm_documented(op) || b.is_data(l) || l + len >= b.n) {
+            ++l;
+            continue;
+        }
+        if (dasm_is_branch(op)) {
+            const int d = static_cast<std::int8_t>(b.data[l + 1]);
+            if (d < dasm_short_branch_min || d > dasm_short_branch_max) {
+                const int t = b.offset_of(b.address(l) + 2 + static_cast<unsigned>(d));
+                if (t >= 0)
+                    b.flags[t] |= dasm_branch_target;
+            }
+        } else if (op == jsr_opcode || op == jmp_opcode) {
+            const int t = b.offset_of(b.word_at(l));
+            if (t >= 0)
+                b.flags[t] |= op == jsr_opcode ? dasm_call_target : dasm_jump_target;
+        } else if (is_data_ref_opcode[op]) {
+            const int t = b.offset_of(b.word_at(l));
+            if (t >= 0 && b.is_data(t))
+                b.flags[t] |= dasm_data_ref;
+        }
+        l += len + 1;
+    }
+}
+
+void dasm_cross_reference(const dasm_build &b, int optimizations, std::string &out)
+{
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "\n;\n; DASM performed %d ", optimizations);
+    out.append(text, static_cast<std::size_t>(length));
+    out += optimizations == 1 ? "optimization\n;" : "optimizations\n;";
+    out += "\n; Cross reference:";
+
+    out += "\n;\n;  Conditional branches (B) with more than one ref:";
+    if (b.n > 0)
+        append_section(b, branch_sources(b), dasm_branch_target, 2, out);
+    out += "\n;\n;  Subroutine calls (S):";
+    if (b.n > 0)
+        append_section(b, absolute_sources(b, jsr_opcode, dasm_call_target), dasm_call_target, 0, out);
+    out += "\n;\n;  Jumps (J):";
+    if (b.n > 0)
+        append_section(b, absolute_sources(b, jmp_opcode, dasm_jump_target), dasm_jump_target, 0, out);
+}
