@@ -1,0 +1,258 @@
+// CBM file repair: pairing of the ROM-loader copies, faulty regions and the repaired tape.
+#include "tape/cbm_repair.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "shell/i18n.h"
+#include "tape/tape_format.h"
+#include "tape/tape_tools_io.h"
+
+namespace {
+
+constexpr std::size_t address_chars = 4;         // addresses are compared as four hex digits
+constexpr long chain_unrecognized_min = 21;      // shorter unrecognised stretches are gaps, not damage
+constexpr long twin_data_extra = 20;             // pulses of the checkbyte after the data
+constexpr std::uint8_t end_of_data_pulses[] = {0x56, 0x30};  // closes the replaced data
+constexpr std::size_t repeat_trailer_pulses = 78;  // trailer after a REPEAT copy's data
+constexpr std::uint8_t trailer_pulse = 0x30;
+
+// CRC32 values of REPEAT copies whose checkbyte is wrong on the original tape (Booga-Boo).
+constexpr const char *known_exception_crcs[] = {"F66703CD", "2E15A09F"};
+
+bool begins_with(const std::optional<std::string> &text, const char *prefix)
+{
+    return text && text->starts_with(prefix);
+}
+
+std::optional<std::string> cut_address(const std::optional<std::string> &address)
+{
+    if (!address)
+        return std::nullopt;
+    return address->substr(0, address_chars);
+}
+
+bool same_address(const std::optional<std::string> &a, const std::optional<std::string> &b)
+{
+    return a && b && *a == *b;
+}
+
+bool known_exception(const report_entry &row)
+{
+    for (const char *crc : known_exception_crcs)
+        if (begins_with(row.crc32, crc))
+            return true;
+    return false;
+}
+
+const char *file_id(const report_entry &row)
+{
+    return row.first_copy ? "FIRST" : "REPEAT";
+}
+
+std::size_t position_of(const std::vector<report_entry> &rows, int index)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].index == index)
+            return i;
+    return rows.size();
+}
+
+// The faulty copy and the damaged stretches that follow it.
+void region_build_chain(const std::vector<report_entry> &rows, repair_region &region)
+{
+    std::size_t start = position_of(rows, region.faulty_index);
+    if (start == rows.size())
+        return;
+    bool faulty_is_first = rows[start].first_copy;
+    int last = region.faulty_index;
+    for (std::size_t i = start + 1; i < rows.size(); ++i) {
+        const report_entry &row = rows[i];
+        if (faulty_is_first && row.index >= region.healthy_index)
+            break;
+        if (begins_with(row.type_descriptor, "PAUSE"))
+            continue;
+        if (begins_with(row.type_descriptor, "UNRECOGNIZED")) {
+            if (row.pulses >= chain_unrecognized_min)
+                last = row.index;
+            continue;
+        }
+        break;
+    }
+    region.row_count = last - region.faulty_index + 1;
+
+    for (std::size_t i = start; i < rows.size() && region.chain_rows.size() < std::size_t(region.row_count); ++i) {
+        const report_entry &row = rows[i];
+        repair_chain_row chain;
+        chain.index = row.index;
+        chain.pulses = row.pulses;
+        if (begins_with(row.type_descriptor, "C64 ROM-TAPE"))
+            chain.file_id = file_id(row);
+        chain.type_descriptor = row.type_descriptor.value_or("");
+        chain.data_start = row.data_start;
+        chain.end_offset = row.end_offset;
+        chain.data_pulses = row.data_start == 0 ? row.pulses : row.end_offset + 1 - row.data_start;
+        chain.offset = row.offset;
+        region.chain_rows.push_back(std::move(chain));
+    }
+    region.chain_size = repair_chain_size(region);
+}
+
+void add_region(repair_state_record &state, int faulty_index, int healthy_index)
+{
+    repair_region region;
+    region.faulty_index = faulty_index;
+    region.healthy_index = healthy_index;
+    state.regions.push_back(std::move(region));
+    ++state.fixable_count;
+}
+
+}  // namespace
+
+void repair_state_clear(repair_state_record &state)
+{
+    state = repair_state_record{};
+}
+
+std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_record &state)
+{
+    repair_state_clear(state);
+    std::string log;
+
+    for (const report_entry &row : rows) {
+        if (!begins_with(row.type_descriptor, "C64 ROM-TAPE"))
+            continue;
+        bool header = begins_with(row.type_descriptor, "C64 ROM-TAPE HEADER");
+        bool faulty = row.checkbyte && !row.checkbyte->starts_with("OK");
+        // headers of one file carry the same load address; the end address is compared for data only
+        bool matches = state.pending_first_index != -1 && same_address(row.load_address, state.pending_load) &&
+                       (header || same_address(row.end_address, state.pending_end));
+
+        if (faulty) {
+            ++state.faulty_count;
+            log += tool_printf("Index: %d - ", row.index) + row.type_descriptor.value_or("") +
+                   " - File ID: " + file_id(row) + "\n";
+        }
+
+        if (row.first_copy) {
+            state.pending_first_index = row.index;
+            state.pending_first_faulty = faulty;
+            state.pending_load = cut_address(row.load_address);
+            state.pending_end = cut_address(row.end_address);
+            continue;
+        }
+
+        if (!faulty && matches && state.pending_first_faulty) {
+            log += tool_printf(" - can be fixed using its REPEAT copy at index %d\n", row.index);
+            add_region(state, state.pending_first_index, row.index);
+        } else if (faulty && matches && !state.pending_first_faulty) {
+            if (known_exception(row)) {
+                --state.faulty_count;
+                log += " - doesn't need to be fixed as this is a known exception (Booga-Boo)\n";
+            } else {
+                log += tool_printf(" - can be fixed using its FIRST copy at index %d\n", state.pending_first_index);
+                add_region(state, row.index, state.pending_first_index);
+            }
+        }
+        state.pending_first_index = -1;
+    }
+
+    if (state.faulty_count == 0) {
+        log += "Faulty CBM region count: 0 - Hurray!\n";
+        return log;
+    }
+    log += tool_printf("Faulty CBM region count: %d - Can be fixed: %d\n", state.faulty_count, state.fixable_count);
+    for (repair_region &region : state.regions)
+        region_build_chain(rows, region);
+    state.current_region = 0;
+    return log;
+}
+
+long repair_chain_size(const repair_region &region)
+{
+    long size = 0;
+    for (const repair_chain_row &row : region.chain_rows) {
+        if (!row.include)
+            break;
+        size += row.data_pulses;
+    }
+    return size;
+}
+
+void repair_chain_toggle(repair_region &region, std::size_t row, bool include)
+{
+    // the faulty copy itself is always replaced
+    if (row == 0 || row >= region.chain_rows.size())
+        return;
+    if (include) {
+        for (std::size_t i = 0; i <= row; ++i)
+            region.chain_rows[i].include = true;
+    } else {
+        for (std::size_t i = row; i < region.chain_rows.size(); ++i)
+            region.chain_rows[i].include = false;
+    }
+    region.chain_size = repair_chain_size(region);
+}
+
+void repair_chain_select_all(repair_region &region)
+{
+    for (repair_chain_row &row : region.chain_rows)
+        row.include = true;
+    region.chain_size = repair_chain_size(region);
+}
+
+const report_entry *repair_entry_by_index(const std::vector<report_entry> &rows, int index)
+{
+    std::size_t i = position_of(rows, index);
+    return i == rows.size() ? nullptr : &rows[i];
+}
+
+repair_result repair_write(const std::vector<report_entry> &rows, const repair_state_record &state,
+                           const std::string &tape_file, const std::string &out_dir)
+{
+    repair_result result;
+    if (state.fixable_count == 0) {
+        result.status = repair_status::no_file;
+        return result;
+    }
+    tape_source source;
+    if (!tape_source_open(tape_file, source)) {
+        result.status = repair_status::cannot_open_source;
+        return result;
+    }
+    result.output_name = tool_printf(_("repaired_%s"), tape_base_name(tape_file).c_str());
+    file_handle out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
+    if (!out) {
+        result.status = repair_status::cannot_create_output;
+        return result;
+    }
+
+    // Stretches that cannot be read are left out; the size field still matches what was written.
+    long position = 0;
+    for (const repair_region &region : state.regions) {
+        if (!region.fix || region.chain_rows.empty())
+            continue;
+        long chain_start = region.chain_rows.front().data_start;
+        long chain_end = region.chain_rows.front().end_offset;
+        for (const repair_chain_row &row : region.chain_rows) {
+            if (!row.include)
+                break;
+            chain_end = row.end_offset;
+        }
+        tape_source_copy(source, position, chain_start - position, out.get());
+        position = chain_end + 1;
+
+        const report_entry *healthy = repair_entry_by_index(rows, region.healthy_index);
+        if (!healthy)
+            continue;
+        tape_source_copy(source, healthy->data_start, healthy->data_end - healthy->data_start + twin_data_extra,
+                         out.get());
+        std::fwrite(end_of_data_pulses, 1, sizeof end_of_data_pulses, out.get());
+        if (healthy->first_copy)
+            for (std::size_t i = 0; i < repeat_trailer_pulses; ++i)
+                std::fputc(trailer_pulse, out.get());
+    }
+    tape_source_copy(source, position, source.length - position, out.get());
+    tap_size_field_fix(out.get());
+    return result;
+}

@@ -1,0 +1,100 @@
+// File access shared by the tape tools.
+#include "tape/tape_tools_io.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cstdarg>
+#include <new>
+
+bool tape_source_open(const std::string &path, tape_source &source)
+{
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
+        return false;
+    file_handle file(std::fopen(path.c_str(), "rb"));
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return false;
+    long length = std::ftell(file.get());
+    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return false;
+    source.file = std::move(file);
+    source.length = length;
+    return true;
+}
+
+bool tape_source_read(const tape_source &source, long start, long length, std::vector<std::uint8_t> &bytes)
+{
+    // Offsets come from the console's report, which may not describe this very file.
+    if (!source.file || start < 0 || length < 0 || start > source.length || length > source.length - start)
+        return false;
+    try {
+        bytes.resize(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (length == 0)
+        return true;
+    if (std::fseek(source.file.get(), start, SEEK_SET) != 0)
+        return false;
+    return std::fread(bytes.data(), 1, bytes.size(), source.file.get()) == bytes.size();
+}
+
+bool tape_source_copy(const tape_source &source, long start, long length, std::FILE *out)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!tape_source_read(source, start, length, bytes))
+        return false;
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+namespace {
+
+bool same_file(const std::string &a, const std::string &b)
+{
+    GStatBuf sa, sb;
+    if (g_stat(a.c_str(), &sa) != 0 || g_stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+file_handle tape_output_create(const std::string &path, const std::string &source_path)
+{
+    // Truncating the source while it is being read would destroy the user's tape.
+    if (same_file(path, source_path))
+        return nullptr;
+    return file_handle(std::fopen(path.c_str(), "w+b"));
+}
+
+bool tape_is_tap_name(const std::string &path)
+{
+    return g_str_has_suffix(path.c_str(), ".TAP") || g_str_has_suffix(path.c_str(), ".tap");
+}
+
+std::string tape_base_name(const std::string &path)
+{
+    gchar *base = g_path_get_basename(path.c_str());
+    std::string result = base;
+    g_free(base);
+    return result;
+}
+
+std::string tape_output_path(const std::string &folder, const std::string &name)
+{
+    gchar *joined = g_build_filename(folder.c_str(), name.c_str(), nullptr);
+    std::string result = joined;
+    g_free(joined);
+    return result;
+}
+
+std::string tool_printf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    gchar *text = g_strdup_vprintf(format, args);
+    va_end(args);
+    std::string result = text;
+    g_free(text);
+    return result;
+}

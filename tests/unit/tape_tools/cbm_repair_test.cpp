@@ -1,0 +1,316 @@
+// CBM file repair: pairing of the copies, the regions' chains and the repaired tape.
+#include "tape/cbm_repair.h"
+
+#include <gtest/gtest.h>
+
+#include "tape_tools_fixture.h"
+
+namespace {
+
+constexpr const char *rom_header = "C64 ROM-TAPE HEADER";
+constexpr const char *rom_data = "C64 ROM-TAPE DATA";
+
+// A ROM-loader copy; checkbyte "OK", "FAIL" or unset.
+report_entry rom_copy(int index, const char *type, bool first, std::optional<std::string> checkbyte,
+                      std::optional<std::string> load = "0801", std::optional<std::string> end = "1000")
+{
+    report_entry row = tools_row(index, type, 20 + index * 100, 20 + index * 100 + 99);
+    row.data_start = row.offset + 10;
+    row.data_end = row.end_offset - 30;
+    row.first_copy = first;
+    row.checkbyte = std::move(checkbyte);
+    row.load_address = std::move(load);
+    row.end_address = std::move(end);
+    return row;
+}
+
+report_entry other(int index, const char *type, long pulses = 100)
+{
+    return tools_row(index, type, 20 + index * 100, 20 + index * 100 + pulses - 1);
+}
+
+std::vector<std::pair<int, int>> pairs(const repair_state_record &state)
+{
+    std::vector<std::pair<int, int>> found;
+    for (const repair_region &r : state.regions)
+        found.emplace_back(r.faulty_index, r.healthy_index);
+    return found;
+}
+
+TEST(repair_analyze, pairs_faulty_copies_with_their_healthy_twins)
+{
+    report_entry booga = rom_copy(2, rom_data, false, "FAIL");
+    booga.crc32 = "F66703CD";
+    report_entry booga2 = rom_copy(2, rom_data, false, "FAIL");
+    booga2.crc32 = "2E15A09F (second release)";
+
+    struct pairing_case {
+        const char *what;
+        std::vector<report_entry> rows;
+        std::string log;
+        std::vector<std::pair<int, int>> regions;
+        int faulty;
+    } cases[] = {
+        {"FIRST header faulty, REPEAT healthy: end addresses are not compared for headers",
+         {rom_copy(1, rom_header, true, "FAIL", "033C", "03FC"), rom_copy(2, rom_header, false, "OK", "033C", "0400")},
+         "Index: 1 - C64 ROM-TAPE HEADER - File ID: FIRST\n"
+         " - can be fixed using its REPEAT copy at index 2\n"
+         "Faulty CBM region count: 1 - Can be fixed: 1\n",
+         {{1, 2}}, 1},
+        {"FIRST data healthy, REPEAT faulty",
+         {rom_copy(1, rom_data, true, "OK"), rom_copy(2, rom_data, false, "FAIL")},
+         "Index: 2 - C64 ROM-TAPE DATA - File ID: REPEAT\n"
+         " - can be fixed using its FIRST copy at index 1\n"
+         "Faulty CBM region count: 1 - Can be fixed: 1\n",
+         {{2, 1}}, 1},
+        {"data copies with different end addresses are not twins",
+         {rom_copy(1, rom_data, true, "OK", "0801", "1000"), rom_copy(2, rom_data, false, "FAIL", "0801", "1001")},
+         "Index: 2 - C64 ROM-TAPE DATA - File ID: REPEAT\n"
+         "Faulty CBM region count: 1 - Can be fixed: 0\n",
+         {}, 1},
+        {"both copies faulty",
+         {rom_copy(1, rom_data, true, "FAIL"), rom_copy(2, rom_data, false, "FAIL")},
+         "Index: 1 - C64 ROM-TAPE DATA - File ID: FIRST\n"
+         "Index: 2 - C64 ROM-TAPE DATA - File ID: REPEAT\n"
+         "Faulty CBM region count: 2 - Can be fixed: 0\n",
+         {}, 2},
+        {"Booga-Boo's REPEAT copy is a known exception",
+         {rom_copy(1, rom_data, true, "OK"), booga},
+         "Index: 2 - C64 ROM-TAPE DATA - File ID: REPEAT\n"
+         " - doesn't need to be fixed as this is a known exception (Booga-Boo)\n"
+         "Faulty CBM region count: 0 - Hurray!\n",
+         {}, 0},
+        {"the other Booga-Boo CRC",
+         {rom_copy(1, rom_data, true, std::nullopt), booga2},
+         "Index: 2 - C64 ROM-TAPE DATA - File ID: REPEAT\n"
+         " - doesn't need to be fixed as this is a known exception (Booga-Boo)\n"
+         "Faulty CBM region count: 0 - Hurray!\n",
+         {}, 0},
+        {"other entries between the copies keep the pairing",
+         {rom_copy(1, rom_header, true, "FAIL"), other(2, "PAUSE"), other(3, "UNRECOGNIZED"),
+          other(4, "TURBOTAPE-250 DATA"), rom_copy(5, rom_header, false, "OK")},
+         "Index: 1 - C64 ROM-TAPE HEADER - File ID: FIRST\n"
+         " - can be fixed using its REPEAT copy at index 5\n"
+         "Faulty CBM region count: 1 - Can be fixed: 1\n",
+         {{1, 5}}, 1},
+        {"another ROM-loader copy between them breaks it",
+         {rom_copy(1, rom_header, true, "FAIL"), rom_copy(2, rom_header, true, "OK", "C000"),
+          rom_copy(3, rom_header, false, "OK")},
+         "Index: 1 - C64 ROM-TAPE HEADER - File ID: FIRST\n"
+         "Faulty CBM region count: 1 - Can be fixed: 0\n",
+         {}, 1},
+        {"a missing load address matches nothing",
+         {rom_copy(1, rom_header, true, "FAIL", std::nullopt), rom_copy(2, rom_header, false, "OK", std::nullopt)},
+         "Index: 1 - C64 ROM-TAPE HEADER - File ID: FIRST\n"
+         "Faulty CBM region count: 1 - Can be fixed: 0\n",
+         {}, 1},
+        {"addresses are compared by their first four characters",
+         {rom_copy(1, rom_data, true, "FAIL", "08010", "10000"), rom_copy(2, rom_data, false, "OK", "0801", "1000")},
+         "Index: 1 - C64 ROM-TAPE DATA - File ID: FIRST\n"
+         " - can be fixed using its REPEAT copy at index 2\n"
+         "Faulty CBM region count: 1 - Can be fixed: 1\n",
+         {{1, 2}}, 1},
+        {"all healthy",
+         {rom_copy(1, rom_header, true, "OK"), rom_copy(2, rom_header, false, std::nullopt)},
+         "Faulty CBM region count: 0 - Hurray!\n",
+         {}, 0},
+    };
+    for (const pairing_case &c : cases) {
+        repair_state_record state;
+        state.regions.resize(3);  // left over from an earlier analysis
+        EXPECT_EQ(repair_analyze(c.rows, state), c.log) << c.what;
+        EXPECT_EQ(pairs(state), c.regions) << c.what;
+        EXPECT_EQ(state.faulty_count, c.faulty) << c.what;
+        EXPECT_EQ(state.fixable_count, static_cast<int>(c.regions.size())) << c.what;
+    }
+}
+
+std::vector<int> chain_indexes(const repair_region &region)
+{
+    std::vector<int> found;
+    for (const repair_chain_row &row : region.chain_rows)
+        found.push_back(row.index);
+    return found;
+}
+
+TEST(repair_analyze, chain_of_a_faulty_first_copy_stops_before_its_twin)
+{
+    std::vector<report_entry> rows = {
+        rom_copy(1, rom_data, true, "FAIL"), other(2, "UNRECOGNIZED", 120), other(3, "PAUSE", 1),
+        other(4, "UNRECOGNIZED", 15), rom_copy(5, rom_data, false, "OK"),
+    };
+    repair_state_record state;
+    repair_analyze(rows, state);
+    ASSERT_EQ(state.regions.size(), 1u);
+    const repair_region &region = state.regions[0];
+    EXPECT_EQ(region.row_count, 2);
+    EXPECT_EQ(chain_indexes(region), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(region.fix);
+
+    const repair_chain_row &faulty = region.chain_rows[0];
+    EXPECT_EQ(faulty.file_id, "FIRST");
+    EXPECT_EQ(faulty.type_descriptor, rom_data);
+    EXPECT_EQ(faulty.data_pulses, rows[0].end_offset + 1 - rows[0].data_start);
+    EXPECT_EQ(faulty.offset, rows[0].offset);
+    const repair_chain_row &stretch = region.chain_rows[1];
+    EXPECT_EQ(stretch.file_id, "");
+    EXPECT_EQ(stretch.data_pulses, 120);  // no data start: all its pulses
+    EXPECT_EQ(region.chain_size, faulty.data_pulses + 120);
+}
+
+TEST(repair_analyze, chain_of_a_faulty_repeat_copy_runs_to_the_next_file)
+{
+    std::vector<report_entry> rows = {
+        rom_copy(1, rom_data, true, "OK"),       rom_copy(2, rom_data, false, "FAIL"),
+        other(3, "UNRECOGNIZED", 21),            other(4, "PAUSE", 1),
+        other(5, "UNRECOGNIZED", 20),            other(6, "UNRECOGNIZED", 300),
+        other(7, "PAUSE", 1),                    other(8, "TURBOTAPE-250 HEADER"),
+        other(9, "UNRECOGNIZED", 500),
+    };
+    repair_state_record state;
+    repair_analyze(rows, state);
+    ASSERT_EQ(state.regions.size(), 1u);
+    EXPECT_EQ(chain_indexes(state.regions[0]), (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(state.regions[0].chain_rows[0].file_id, "REPEAT");
+}
+
+TEST(repair_chain_toggle, keeps_the_ticked_rows_at_the_top)
+{
+    repair_region region;
+    for (long pulses : {100, 20, 30, 40}) {
+        repair_chain_row row;
+        row.data_pulses = pulses;
+        region.chain_rows.push_back(row);
+    }
+    auto ticks = [&] {
+        std::vector<bool> found;
+        for (const repair_chain_row &row : region.chain_rows)
+            found.push_back(row.include);
+        return found;
+    };
+    repair_chain_toggle(region, 1, false);
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(region.chain_size, 100);
+    repair_chain_toggle(region, 2, true);
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(region.chain_size, 150);
+    repair_chain_toggle(region, 0, false);  // the faulty copy itself stays
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, true, true, false}));
+    repair_chain_toggle(region, 9, false);
+    EXPECT_EQ(region.chain_size, 150);
+    repair_chain_select_all(region);
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(region.chain_size, 190);
+}
+
+// A tape with two programs of data copies, FIRST and REPEAT each, with unrecognised
+// stretches after the faulty copies.
+class repair_write_test : public ::testing::Test {
+protected:
+    scratch_dir source_dir;
+    scratch_dir out_dir;
+    bytes image = tools_tape_image(2000);
+    std::string tape = source_dir.write("tools-repair.tap", image);
+
+    static report_entry copy(int index, bool first, const char *checkbyte, long offset, long end_offset,
+                             const char *load)
+    {
+        report_entry row = tools_row(index, rom_data, offset, end_offset);
+        row.data_start = offset + 50;
+        row.data_end = end_offset - 40;
+        row.first_copy = first;
+        row.checkbyte = checkbyte;
+        row.load_address = load;
+        row.end_address = "2000";
+        return row;
+    }
+
+    std::vector<report_entry> rows = {
+        copy(1, true, "FAIL", 20, 399, "0801"),       // faulty FIRST
+        other_at(2, "UNRECOGNIZED", 400, 499),
+        copy(3, false, "OK", 500, 879, "0801"),       // its healthy REPEAT
+        copy(4, true, "OK", 900, 1249, "C000"),       // healthy FIRST
+        copy(5, false, "FAIL", 1250, 1599, "C000"),   // faulty REPEAT
+        other_at(6, "UNRECOGNIZED", 1600, 1699),
+        other_at(7, "UNRECOGNIZED", 1700, 1799),
+    };
+
+    static report_entry other_at(int index, const char *type, long offset, long end_offset)
+    {
+        return tools_row(index, type, offset, end_offset);
+    }
+
+    // The healthy twin's data and checkbyte pulses and the closing pulses.
+    bytes twin(const report_entry &healthy) const
+    {
+        bytes replacement = slice(image, healthy.data_start, healthy.data_end - healthy.data_start + 20);
+        append(replacement, {0x56, 0x30});
+        if (healthy.first_copy)
+            append(replacement, bytes(78, 0x30));
+        return replacement;
+    }
+
+    repair_state_record analyzed()
+    {
+        repair_state_record state;
+        repair_analyze(rows, state);
+        return state;
+    }
+};
+
+TEST_F(repair_write_test, replaces_each_faulty_chain_by_its_twin)
+{
+    repair_state_record state = analyzed();
+    ASSERT_EQ(pairs(state), (std::vector<std::pair<int, int>>{{1, 3}, {5, 4}}));
+    repair_result result = repair_write(rows, state, tape, out_dir.path());
+    EXPECT_EQ(result.status, repair_status::done);
+    EXPECT_EQ(result.output_name, "repaired_tools-repair.tap");
+
+    bytes expected = slice(image, 0, rows[0].data_start);
+    append(expected, twin(rows[2]));                                  // no 0x30 run after a REPEAT twin
+    append(expected, slice(image, 500, rows[4].data_start - 500));   // from after the chain (row 2's end)
+    append(expected, twin(rows[3]));                                  // 78 pulses 0x30 after a FIRST twin
+    append(expected, slice(image, 1800, 200));
+    EXPECT_EQ(out_dir.read("repaired_tools-repair.tap"), with_size_field(expected));
+    EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
+}
+
+TEST_F(repair_write_test, leaves_regions_not_to_fix_and_unticked_chain_rows_as_they_are)
+{
+    repair_state_record state = analyzed();
+    state.regions[0].fix = false;
+    repair_chain_toggle(state.regions[1], 1, false);  // only the faulty REPEAT's own stretch
+    repair_write(rows, state, tape, out_dir.path());
+
+    bytes expected = slice(image, 0, rows[4].data_start);
+    append(expected, twin(rows[3]));
+    append(expected, slice(image, rows[4].end_offset + 1, 2000 - rows[4].end_offset - 1));
+    EXPECT_EQ(out_dir.read("repaired_tools-repair.tap"), with_size_field(expected));
+}
+
+TEST_F(repair_write_test, drops_a_twin_that_lies_outside_the_image)
+{
+    rows[2].data_end = 5000;  // a report that does not belong to this file
+    repair_state_record state = analyzed();
+    state.regions[1].fix = false;
+    repair_write(rows, state, tape, out_dir.path());
+
+    bytes expected = slice(image, 0, rows[0].data_start);
+    append(expected, {0x56, 0x30});
+    append(expected, slice(image, 500, 1500));
+    EXPECT_EQ(out_dir.read("repaired_tools-repair.tap"), with_size_field(expected));
+}
+
+TEST_F(repair_write_test, refuses_without_regions_source_or_destination)
+{
+    repair_state_record empty;
+    EXPECT_EQ(repair_write(rows, empty, tape, out_dir.path()).status, repair_status::no_file);
+    repair_state_record state = analyzed();
+    EXPECT_EQ(repair_write(rows, state, source_dir.file("missing.tap"), out_dir.path()).status,
+              repair_status::cannot_open_source);
+    EXPECT_EQ(repair_write(rows, state, tape, out_dir.file("no-such-folder")).status,
+              repair_status::cannot_create_output);
+    EXPECT_TRUE(out_dir.names().empty());
+}
+
+}  // namespace

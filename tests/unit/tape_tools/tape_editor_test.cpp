@@ -1,0 +1,115 @@
+// Tape editor: the kept stretches and the edited copy of the tape.
+#include "tape/tape_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "tape_tools_fixture.h"
+
+namespace {
+
+// Four entries with gaps between them, so that the bytes between rows show in the output.
+std::vector<report_entry> four_rows(std::vector<bool> excluded)
+{
+    std::vector<report_entry> rows = {
+        tools_row(1, "C64 ROM-TAPE HEADER", 40, 199, "GAME"),
+        tools_row(2, "UNRECOGNIZED", 205, 299),
+        tools_row(3, "C64 ROM-TAPE DATA", 310, 599),
+        tools_row(4, "PAUSE", 610, 899),
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].exclude = excluded[i];
+    return rows;
+}
+
+TEST(editor_keep_ranges, runs_of_kept_rows_with_the_header_first)
+{
+    struct range_case {
+        const char *what;
+        std::vector<bool> excluded;
+        std::vector<std::pair<long, long>> expected;
+    } cases[] = {
+        {"first row excluded: the bare header, then the next run from its row's offset",
+         {true, false, false, false}, {{0, 19}, {205, 899}}},
+        {"first row kept: from the header on, the bytes before its offset too",
+         {false, true, true, true}, {{0, 199}}},
+        {"1 kept, 2 excluded, 3 and 4 kept", {false, true, false, false}, {{0, 199}, {310, 899}}},
+        {"last row excluded", {false, false, false, true}, {{0, 599}}},
+        {"everything excluded leaves the header", {true, true, true, true}, {{0, 19}}},
+        {"alternating", {false, true, false, true}, {{0, 199}, {310, 599}}},
+    };
+    for (const range_case &c : cases) {
+        std::vector<std::pair<long, long>> found;
+        for (const keep_range &r : editor_keep_ranges(four_rows(c.excluded)))
+            found.emplace_back(r.range_start, r.range_end);
+        EXPECT_EQ(found, c.expected) << c.what;
+    }
+}
+
+TEST(editor_is_unrecognized, takes_the_first_nine_characters)
+{
+    EXPECT_TRUE(editor_is_unrecognized(tools_row(1, "UNRECOGNIZED", 20, 30)));
+    EXPECT_TRUE(editor_is_unrecognized(tools_row(1, "UNRECOGNI", 20, 30)));
+    EXPECT_FALSE(editor_is_unrecognized(tools_row(1, "UNRECOG", 20, 30)));
+    EXPECT_FALSE(editor_is_unrecognized(tools_row(1, "PAUSE", 20, 30)));
+    EXPECT_FALSE(editor_is_unrecognized(report_entry{}));
+}
+
+class editor_save_test : public ::testing::Test {
+protected:
+    scratch_dir source_dir;
+    scratch_dir out_dir;
+    bytes image = tools_tape_image(1000);  // goes on after the last row's end_offset
+    std::string tape = source_dir.write("tools-four.tap", image);
+
+    bytes saved(const std::vector<std::pair<long, long>> &ranges) const
+    {
+        bytes expected;
+        for (auto [from, to] : ranges)
+            append(expected, slice(image, from, to - from + 1));
+        return with_size_field(expected);
+    }
+};
+
+TEST_F(editor_save_test, writes_the_kept_stretches_byte_for_byte)
+{
+    struct save_case {
+        const char *what;
+        std::vector<bool> excluded;
+        std::vector<std::pair<long, long>> expected;
+    } cases[] = {
+        {"first row excluded; the kept last row ends the output at its end_offset though the source goes on",
+         {true, false, false, false}, {{0, 19}, {205, 899}}},
+        {"last row excluded", {false, false, false, true}, {{0, 599}}},
+        {"1 kept, 2 excluded, 3 and 4 kept", {false, true, false, false}, {{0, 199}, {310, 899}}},
+    };
+    for (const save_case &c : cases) {
+        editor_result result = editor_save(four_rows(c.excluded), tape, out_dir.path());
+        EXPECT_EQ(result.status, editor_status::done) << c.what;
+        EXPECT_EQ(result.output_name, "edited_tools-four.tap");
+        EXPECT_EQ(out_dir.read("edited_tools-four.tap"), saved(c.expected)) << c.what;
+    }
+    EXPECT_EQ(source_dir.read("tools-four.tap"), image);
+}
+
+TEST_F(editor_save_test, leaves_out_a_stretch_outside_the_image)
+{
+    std::vector<report_entry> rows = four_rows({false, true, false, false});
+    rows[3].end_offset = 5000;  // a report that does not belong to this file
+    editor_save(rows, tape, out_dir.path());
+    EXPECT_EQ(out_dir.read("edited_tools-four.tap"), saved({{0, 199}}));
+}
+
+TEST_F(editor_save_test, refuses_without_changes_source_or_destination)
+{
+    EXPECT_EQ(editor_save(four_rows({false, false, false, false}), tape, out_dir.path()).status,
+              editor_status::no_changes);
+    std::vector<report_entry> rows = four_rows({false, true, false, false});
+    EXPECT_EQ(editor_save(rows, source_dir.file("missing.tap"), out_dir.path()).status,
+              editor_status::cannot_open_source);
+    EXPECT_EQ(editor_save(rows, source_dir.path(), out_dir.path()).status, editor_status::cannot_open_source);
+    EXPECT_EQ(editor_save(rows, tape, out_dir.file("no-such-folder")).status,
+              editor_status::cannot_create_output);
+    EXPECT_TRUE(out_dir.names().empty());
+}
+
+}  // namespace

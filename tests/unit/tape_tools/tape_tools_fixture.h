@@ -1,0 +1,122 @@
+// Small tape images and report rows for the tape tools' tests.
+#pragma once
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/report_entry.h"
+
+using bytes = std::vector<std::uint8_t>;
+
+// A TAP v1 image of length bytes: a C64 header with a nonzero reserved byte (so a copied
+// header is told from a rebuilt one), a size field that lies, and data bytes that differ at
+// every offset mod 251 so that any misplaced byte shows.
+inline bytes tools_tape_image(std::size_t length)
+{
+    bytes image(length);
+    const char signature[] = "C64-TAPE-RAW";
+    for (std::size_t i = 0; i < 12 && i < length; ++i)
+        image[i] = static_cast<std::uint8_t>(signature[i]);
+    const std::uint8_t rest[] = {1, 0, 0, 0x5A, 0xEE, 0xEE, 0xEE, 0x0E};
+    for (std::size_t i = 12; i < 20 && i < length; ++i)
+        image[i] = rest[i - 12];
+    for (std::size_t i = 20; i < length; ++i)
+        image[i] = static_cast<std::uint8_t>(1 + i % 251);
+    return image;
+}
+
+inline bytes slice(const bytes &source, long from, long length)
+{
+    return bytes(source.begin() + from, source.begin() + from + length);
+}
+
+inline void append(bytes &to, const bytes &more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+// The header a writer leaves: the source's first 16 bytes and the real data size.
+inline bytes with_size_field(bytes image)
+{
+    std::uint32_t size = static_cast<std::uint32_t>(image.size() - 20);
+    for (int i = 0; i < 4; ++i)
+        image[16 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return image;
+}
+
+// A fresh folder under the build tree, removed with its files at the end of the test.
+class scratch_dir {
+public:
+    scratch_dir()
+    {
+        std::string templ = std::string(TEST_BINARY_DIR) + "/tape-tools-XXXXXX";
+        gchar *made = g_mkdtemp(templ.data());
+        path_ = made ? made : "";
+    }
+    ~scratch_dir()
+    {
+        GDir *dir = g_dir_open(path_.c_str(), 0, nullptr);
+        if (dir) {
+            while (const gchar *name = g_dir_read_name(dir))
+                g_remove(file(name).c_str());
+            g_dir_close(dir);
+        }
+        g_rmdir(path_.c_str());
+    }
+    scratch_dir(const scratch_dir &) = delete;
+    scratch_dir &operator=(const scratch_dir &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+    std::string write(const std::string &name, const bytes &content) const
+    {
+        std::ofstream out(file(name), std::ios::binary);
+        out.write(reinterpret_cast<const char *>(content.data()), static_cast<std::streamsize>(content.size()));
+        return file(name);
+    }
+    std::optional<bytes> read(const std::string &name) const
+    {
+        std::ifstream in(file(name), std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        GDir *dir = g_dir_open(path_.c_str(), 0, nullptr);
+        if (dir) {
+            while (const gchar *name = g_dir_read_name(dir))
+                found.push_back(name);
+            g_dir_close(dir);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::string path_;
+};
+
+// A report row spanning [offset, end_offset].
+inline report_entry tools_row(int index, const char *type, long offset, long end_offset,
+                              std::optional<std::string> name = std::nullopt)
+{
+    report_entry row;
+    row.index = index;
+    row.type_descriptor = type;
+    row.file_name = std::move(name);
+    row.offset = offset;
+    row.end_offset = end_offset;
+    row.pulses = end_offset - offset + 1;
+    return row;
+}
