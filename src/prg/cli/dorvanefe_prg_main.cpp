@@ -8,6 +8,7 @@
 #include <libintl.h>
 
 #include "prg/basic_listing.h"
+#include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
 #include "shell/i18n.h"
 
@@ -113,6 +114,15 @@ int main(int argc, char **argv)
             return usage_error();
         out.reserve(0x4A000);
         hex_dump(line.file, has_flag(line, "--convert"), out, nullptr, report);
+    } else if (line.command == "dasm") {
+        if (!flags_allowed(line, {"--no-exclude-header", "--comment"}))
+            return usage_error();
+        out.reserve(0x100000);
+        // The DASM page's check buttons start with the header excluded and comments off.
+        dasm_options options;
+        options.exclude_header = !has_flag(line, "--no-exclude-header");
+        options.auto_comment = has_flag(line, "--comment");
+        dasm_listing(line.file, options, out, nullptr, report);
     } else if (line.command == "basic") {
         if (!flags_allowed(line, {}))
             return usage_error();
