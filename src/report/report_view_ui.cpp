@@ -1,0 +1,257 @@
+// The interactive report: the columns of the file list and file types views, and the tape
+// layout bar under the list (green tape, yellow errors, red unrecognised, blue selection).
+#include "report/report_view.h"
+
+#include <vector>
+
+#include "report/layout_bar.h"
+#include "report/report_model.h"
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/menus.h"
+#include "shell/signal_handlers.h"
+#include "shell/ui_helpers.h"
+
+namespace {
+
+// The bar counts as existing from its first configure; until then every paint is skipped.
+bool bar_configured = false;
+// Off-screen image of the bar, exactly bar_width x bar_height, replaced at every configure.
+GdkPixmap *bar_pixmap = nullptr;
+int bar_width = 0;
+int bar_height = 0;
+
+GtkWidget *bar_widget() { return find_widget(app_state.main_window, "drawingarea_tape_contents"); }
+
+GtkTreeView *file_list_view()
+{
+    GtkWidget *view = find_widget(app_state.main_window, "treeview_file_list");
+    return view ? GTK_TREE_VIEW(view) : nullptr;
+}
+
+// The columns the bar needs of one row.
+report_entry bar_entry(GtkTreeModel *model, GtkTreeIter *iter)
+{
+    report_entry e;
+    gchar *type = nullptr, *errors = nullptr, *check = nullptr;
+    gtk_tree_model_get(model, iter, col_start_fraction, &e.start_fraction, col_end_fraction, &e.end_fraction,
+                       col_type_descriptor, &type, col_read_errors, &errors, col_checkbyte, &check, -1);
+    if (type)
+        e.type_descriptor = type;
+    if (errors)
+        e.read_errors = errors;
+    if (check)
+        e.checkbyte = check;
+    g_free(type);
+    g_free(errors);
+    g_free(check);
+    return e;
+}
+
+void set_colour(GdkGC *gc, bar_rgb rgb)
+{
+    GdkColor colour = {0, static_cast<guint16>(rgb.r * 257), static_cast<guint16>(rgb.g * 257),
+                       static_cast<guint16>(rgb.b * 257)};
+    gdk_gc_set_rgb_fg_color(gc, &colour);
+}
+
+void draw_entry(GdkGC *gc, const report_entry &e)
+{
+    bar_span span = layout_bar_span(e.start_fraction, e.end_fraction, bar_width);
+    if (span.width > 0)
+        gdk_draw_rectangle(bar_pixmap, gc, TRUE, span.x, 0, span.width, bar_height);
+}
+
+// Draws, in the colour already set, every entry of model for which wanted holds.
+void draw_entries(GdkGC *gc, GtkTreeModel *model, bool (*wanted)(const report_entry &))
+{
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        report_entry e = bar_entry(model, &iter);
+        if (wanted(e))
+            draw_entry(gc, e);
+    }
+}
+
+GtkTreeViewColumn *add_column(GtkTreeView *view, const char *title, GtkCellRenderer *renderer, const char *attribute,
+                              int model_column, int sort_column)
+{
+    g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(model_column));
+    GtkTreeViewColumn *column =
+        gtk_tree_view_column_new_with_attributes(title, renderer, attribute, model_column, nullptr);
+    if (sort_column >= 0)
+        gtk_tree_view_column_set_sort_column_id(column, sort_column);
+    gtk_tree_view_append_column(view, column);
+    return column;
+}
+
+GtkCellRenderer *text_renderer(float xalign)
+{
+    GtkCellRenderer *r = gtk_cell_renderer_text_new();
+    g_object_set(r, "xalign", xalign, nullptr);
+    return r;
+}
+
+}  // namespace
+
+void report_view_columns_init()
+{
+    if (GtkTreeView *view = file_list_view()) {
+        struct column_setup {
+            const char *title;
+            int model_column;
+            float xalign;
+            int sort_column;  // -1: not sortable
+        };
+        // " Coverage " is the progress cell after the index; it sorts by pulses.
+        add_column(view, _(" Index "), text_renderer(0.0f), "text", col_index, col_index);
+        add_column(view, _(" Coverage "), gtk_cell_renderer_progress_new(), "value", col_coverage, col_pulses);
+        const column_setup text_columns[] = {
+            {N_(" Offset "), col_offset, 1.0f, col_offset},
+            {N_(" Pulses "), col_pulses, 1.0f, col_pulses},
+            {N_(" Type descriptor "), col_type_descriptor, 0.0f, col_type_descriptor},
+            {N_(" Load "), col_load_address, 0.0f, -1},
+            {N_(" End "), col_end_address, 0.0f, -1},
+            {N_(" CRC32 "), col_crc32, 0.0f, col_crc32},
+            {N_(" Read err "), col_read_errors, 1.0f, col_read_errors},
+            {N_(" Check? "), col_checkbyte, 0.5f, col_checkbyte},
+            {N_(" File name "), col_file_name, 0.0f, col_file_name},
+        };
+        for (const column_setup &c : text_columns)
+            add_column(view, _(c.title), text_renderer(c.xalign), "text", c.model_column, c.sort_column);
+        gtk_tree_selection_set_mode(gtk_tree_view_get_selection(view), GTK_SELECTION_BROWSE);
+    }
+
+    if (GtkWidget *types = find_widget(app_state.main_window, "treeview_file_types")) {
+        add_column(GTK_TREE_VIEW(types), _(" Occurrences "), gtk_cell_renderer_text_new(), "text", 1, 1);
+        add_column(GTK_TREE_VIEW(types), _(" Type descriptor "), gtk_cell_renderer_text_new(), "text", 0, -1);
+    }
+}
+
+void layout_bar_paint(GtkTreeModel *model)
+{
+    if (!bar_configured || !bar_pixmap)
+        return;
+    GtkWidget *bar = bar_widget();
+    if (!bar)
+        return;
+    if (report_data_size() == 0 || !model) {
+        gdk_draw_rectangle(bar_pixmap, bar->style->black_gc, TRUE, 0, 0, bar_width, bar_height);
+        return;
+    }
+    GdkGC *gc = gdk_gc_new(bar->window ? GDK_DRAWABLE(bar->window) : GDK_DRAWABLE(bar_pixmap));
+    set_colour(gc, bar_green);
+    gdk_draw_rectangle(bar_pixmap, gc, TRUE, 0, 0, bar_width, bar_height);
+    set_colour(gc, bar_yellow);
+    draw_entries(gc, model, layout_bar_entry_yellow);
+    set_colour(gc, bar_red);
+    draw_entries(gc, model, layout_bar_entry_red);
+    g_object_unref(gc);
+}
+
+void layout_bar_highlight(GtkTreeModel *model, GtkTreeIter *row)
+{
+    if (!bar_configured || !bar_pixmap || !model || !row)
+        return;
+    GtkWidget *bar = bar_widget();
+    if (!bar)
+        return;
+    GdkGC *gc = gdk_gc_new(bar->window ? GDK_DRAWABLE(bar->window) : GDK_DRAWABLE(bar_pixmap));
+    report_entry e = bar_entry(model, row);
+    set_colour(gc, bar_blue);
+    draw_entry(gc, e);
+    if (layout_bar_highlight_keeps_red(e)) {
+        set_colour(gc, bar_red);
+        draw_entries(gc, model, layout_bar_entry_red);
+    }
+    g_object_unref(gc);
+}
+
+void layout_bar_redraw()
+{
+    if (!bar_configured)
+        return;
+    if (GtkWidget *bar = bar_widget())
+        gtk_widget_queue_draw(bar);
+}
+
+void on_treeview_file_list_cursor_changed(GtkTreeView *view, gpointer)
+{
+    GtkTreeSelection *selection = gtk_tree_view_get_selection(view);
+    GtkTreeModel *model = gtk_tree_view_get_model(view);
+    gint count = gtk_tree_selection_count_selected_rows(selection);
+    if (count == 1) {
+        GtkTreeIter iter;
+        gtk_tree_selection_get_selected(selection, &model, &iter);
+        layout_bar_paint(model);
+        layout_bar_highlight(model, &iter);
+        layout_bar_redraw();
+    } else if (count == 0) {
+        layout_bar_paint(model);
+        layout_bar_redraw();
+    }
+}
+
+gboolean on_drawingarea_tape_contents_configure_event(GtkWidget *widget, GdkEventConfigure *, gpointer)
+{
+    bar_configured = true;
+    if (bar_pixmap)
+        g_object_unref(bar_pixmap);
+    bar_width = widget->allocation.width;
+    bar_height = widget->allocation.height;
+    bar_pixmap = gdk_pixmap_new(widget->window, bar_width, bar_height, -1);
+
+    GtkTreeView *view = file_list_view();
+    GtkTreeModel *model = view ? gtk_tree_view_get_model(view) : nullptr;
+    layout_bar_paint(model);
+    if (view && gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(view)) == 1) {
+        GtkTreeIter iter;
+        if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter))
+            layout_bar_highlight(model, &iter);
+    }
+    return TRUE;
+}
+
+gboolean on_drawingarea_tape_contents_expose_event(GtkWidget *widget, GdkEventExpose *event, gpointer)
+{
+    if (bar_pixmap)
+        gdk_draw_drawable(widget->window, widget->style->fg_gc[GTK_WIDGET_STATE(widget)], bar_pixmap, event->area.x,
+                          event->area.y, event->area.x, event->area.y, event->area.width, event->area.height);
+    return FALSE;
+}
+
+gboolean on_drawingarea_tape_contents_button_press_event(GtkWidget *, GdkEventButton *event, gpointer)
+{
+    if (event->type != GDK_BUTTON_PRESS)
+        return FALSE;
+    GtkTreeView *view = file_list_view();
+    if (event->button == 3)
+        return view ? context_menu_right_click(GTK_WIDGET(view), event, popupmenu_drawing_area_tape_contents_build)
+                    : TRUE;
+    if (event->button != 1 || !report_loaded() || !view)
+        return FALSE;
+
+    GtkTreeModel *model = gtk_tree_view_get_model(view);
+    if (!model || bar_width <= 0)
+        return TRUE;
+    std::vector<bar_fractions> spans;
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        bar_fractions f;
+        gtk_tree_model_get(model, &iter, col_start_fraction, &f.start, col_end_fraction, &f.end, -1);
+        spans.push_back(f);
+    }
+    int hit = layout_bar_entry_at(event->x, bar_width, spans);
+    if (hit >= 0) {
+        GtkTreePath *path = gtk_tree_path_new_from_indices(hit, -1);
+        gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+        gtk_tree_path_free(path);
+    }
+    return TRUE;
+}
+
+void on_button_report_save_summary_clicked(GtkButton *, gpointer)
+{
+    if (report_loaded())
+        report_save_html();
+}
