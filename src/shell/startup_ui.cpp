@@ -1,7 +1,104 @@
-// Program start-up (to be filled in by the application shell).
+// Program start-up: message catalogue, GTK, the main window and every part's start-up hook,
+// then the main loop and the two ways of leaving it.
 #include "shell/startup.h"
 
-#include <gtk/gtk.h>
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/menus.h"
+#include "shell/shell_logic.h"
+#include "shell/signal_handlers.h"
+#include "shell/ui_helpers.h"
 
-void app_startup(int *argc, char ***argv) { gtk_init(argc, argv); }
-int app_run() { return 0; }
+#include <locale.h>
+
+namespace {
+
+constexpr const char *text_domain = "dorvanefe";
+
+void bind_catalogue()
+{
+    gchar *exe = g_file_read_link("/proc/self/exe", nullptr);
+    std::string dir = catalogue_dir(exe ? exe : "", DORVANEFE_BUILD_LOCALEDIR, DORVANEFE_INSTALL_LOCALEDIR);
+    g_free(exe);
+    bindtextdomain(text_domain, dir.c_str());
+    bind_textdomain_codeset(text_domain, "UTF-8");
+    textdomain(text_domain);
+}
+
+void log_environment()
+{
+    const char *taphome = g_getenv("TAPHOME");
+    log_append(taphome_log_text(taphome ? std::optional<std::string>(taphome) : std::nullopt));
+    if (taphome && g_file_test(taphome, G_FILE_TEST_IS_DIR))
+        app_state.last_folder = taphome;
+}
+
+} // namespace
+
+void app_startup(int *argc, char ***argv)
+{
+    bind_catalogue();
+    gtk_init(argc, argv); // also sets the locale from the environment
+
+    app_state.main_window = mainwindow_build();
+    GtkWidget *window = app_state.main_window;
+
+    static const GtkTargetEntry drop_targets[] = {{const_cast<gchar *>("text/uri-list"), 0, 0}};
+    gtk_drag_dest_set(window, static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_DROP),
+                      drop_targets, 1, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+
+    for (const char *name : {"textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm",
+                             "textview_prgfiles_basic"}) {
+        GtkTextView *view = GTK_TEXT_VIEW(find_widget(window, name));
+        gtk_text_view_set_pixels_above_lines(view, 2);
+        gtk_text_view_set_pixels_below_lines(view, 2);
+    }
+    font_apply("lucida console 9");
+
+    gchar *cwd = g_get_current_dir();
+    app_state.console_dir = cwd;
+    g_free(cwd);
+
+    log_environment();
+
+    options_init();
+    gtk_widget_set_sensitive(
+        find_widget(window, "checkbutton_prgunite"),
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(find_widget(window, "checkbutton_doprg"))));
+
+    gtk_menu_tool_button_set_menu(GTK_MENU_TOOL_BUTTON(find_widget(window, "menutoolbutton_convert")),
+                                  menu_convert_build());
+    gtk_menu_tool_button_set_menu(GTK_MENU_TOOL_BUTTON(find_widget(window, "menutoolbutton_recordaudio")),
+                                  menu_record_build());
+
+    controls_set_sensitive(controls_mask_nothing_attached);
+
+    scanner_list_init();
+    prg_list_setup();
+    report_views_init();
+    editor_view_init();
+    split_view_init();
+    analysis_init();
+    repair_init();
+    release_notes_show();
+
+    status_set(_(" No TAP/DMP file or folder attached for operation or batch scan"));
+}
+
+int app_run()
+{
+    gtk_widget_show(app_state.main_window);
+    gtk_main();
+    return 0;
+}
+
+gboolean on_mainwindow_delete_event(GtkWidget *, GdkEvent *, gpointer)
+{
+    gtk_main_quit();
+    return FALSE; // let the window be destroyed as usual
+}
+
+void on_menuitem_file_quit_activate(GtkMenuItem *, gpointer)
+{
+    gtk_main_quit();
+}

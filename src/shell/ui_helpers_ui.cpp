@@ -1,0 +1,173 @@
+// Widget lookup by name, status bar, System Log, progress bar, message windows,
+// operation controls and the shared font of the text views.
+#include "shell/ui_helpers.h"
+
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/menus.h"
+#include "shell/shell_logic.h"
+
+#include <array>
+
+namespace {
+
+// The five text views that share one font and one line spacing, in the order they get it.
+constexpr std::array<const char *, 5> text_view_names = {
+    "textview_report", "textview_log", "textview_prgfiles_hex",
+    "textview_prgfiles_dasm", "textview_prgfiles_basic"};
+
+// The widgets of each 2-bit field of a control mask, Open first.
+struct control_group {
+    std::array<const char *, 2> widgets;
+};
+constexpr std::array<control_group, control_group_count> control_groups = {{
+    {{"toolbutton_open_file", "menuitem_file_open"}},
+    {{"toolbutton_batch", nullptr}},
+    {{"toolbutton_test", nullptr}},
+    {{"toolbutton_clean", nullptr}},
+    {{"menutoolbutton_convert", nullptr}},
+    {{"menutoolbutton_recordaudio", nullptr}},
+}};
+
+void group_set_sensitive(const control_group &group, bool sensitive)
+{
+    for (const char *name : group.widgets)
+        if (name)
+            gtk_widget_set_sensitive(find_widget(app_state.main_window, name), sensitive);
+}
+
+void apply_font_to_views(const std::string &name)
+{
+    PangoFontDescription *desc = pango_font_description_from_string(name.c_str());
+    for (const char *view : text_view_names)
+        gtk_widget_modify_font(find_widget(app_state.main_window, view), desc);
+    pango_font_description_free(desc);
+}
+
+} // namespace
+
+void widget_register(GtkWidget *toplevel, const char *name, gpointer widget)
+{
+    if (widget == toplevel) {
+        // A reference of the window on itself would keep it alive for ever.
+        g_object_set_data(G_OBJECT(toplevel), name, widget);
+        return;
+    }
+    g_object_set_data_full(G_OBJECT(toplevel), name, g_object_ref_sink(widget), g_object_unref);
+}
+
+GtkWidget *find_widget(GtkWidget *root, const char *name)
+{
+    GtkWidget *widget = root;
+    while (widget) {
+        GtkWidget *parent = GTK_IS_MENU(widget) ? gtk_menu_get_attach_widget(GTK_MENU(widget))
+                                                : gtk_widget_get_parent(widget);
+        if (!parent)
+            break;
+        widget = parent;
+    }
+    GtkWidget *found = widget ? static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(widget), name)) : nullptr;
+    if (!found)
+        g_warning("Widget not found: %s", name);
+    return found;
+}
+
+void status_set(const std::string &text)
+{
+    GtkStatusbar *bar = GTK_STATUSBAR(find_widget(app_state.main_window, "statusbar_mainwin"));
+    gtk_statusbar_pop(bar, 0);
+    gtk_statusbar_push(bar, 0, text.c_str());
+}
+
+void log_append(const std::string &text)
+{
+    GtkTextBuffer *buffer =
+        gtk_text_view_get_buffer(GTK_TEXT_VIEW(find_widget(app_state.main_window, "textview_log")));
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_insert(buffer, &end, text.c_str(), static_cast<gint>(text.size()));
+}
+
+void progress_set(double fraction)
+{
+    gtk_progress_bar_set_fraction(
+        GTK_PROGRESS_BAR(find_widget(app_state.main_window, "progressbar_prg_files_processing")), fraction);
+    // Long decodes call this often: let the window repaint and take input meanwhile.
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
+
+void info_dialog(const std::string &title, const std::string &text)
+{
+    GtkWidget *dialog = gtk_dialog_new_with_buttons(
+        title.c_str(), GTK_WINDOW(app_state.main_window),
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_STOCK_OK,
+        GTK_RESPONSE_NONE, nullptr);
+    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    GtkWidget *label = gtk_label_new(text.c_str());
+    gtk_misc_set_padding(GTK_MISC(label), 10, 10);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label, FALSE, FALSE, 0);
+    g_signal_connect_swapped(dialog, "response", G_CALLBACK(gtk_widget_destroy), dialog);
+    gtk_widget_show_all(dialog);
+}
+
+void error_dialog(GtkWidget *parent, const std::string &text)
+{
+    // The text goes in as an argument, never as the format, so "%d" shows as "%d".
+    GtkWidget *dialog = gtk_message_dialog_new(GTK_WINDOW(parent), GTK_DIALOG_DESTROY_WITH_PARENT,
+                                               GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), _("Error"));
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
+void controls_set_sensitive(unsigned mask)
+{
+    for (std::size_t group = 0; group < control_groups.size(); ++group) {
+        control_change change = control_mask_field(mask, group);
+        if (change != control_change::keep)
+            group_set_sensitive(control_groups[group], change == control_change::sensitive);
+    }
+}
+
+void controls_enable_all()
+{
+    for (const control_group &group : control_groups)
+        group_set_sensitive(group, true);
+}
+
+void controls_disable_all()
+{
+    for (const control_group &group : control_groups)
+        group_set_sensitive(group, false);
+}
+
+void font_apply(const std::string &name)
+{
+    app_state.font_name = name;
+    apply_font_to_views(name);
+}
+
+void font_choose()
+{
+    GtkWidget *dialog = fontselectiondialog_select_font_build();
+    gtk_font_selection_dialog_set_font_name(GTK_FONT_SELECTION_DIALOG(dialog), app_state.font_name.c_str());
+    for (;;) {
+        gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+        if (response != GTK_RESPONSE_OK && response != GTK_RESPONSE_APPLY)
+            break;
+        gchar *chosen = gtk_font_selection_dialog_get_font_name(GTK_FONT_SELECTION_DIALOG(dialog));
+        if (chosen) {
+            app_state.font_name = chosen;
+            g_free(chosen);
+            apply_font_to_views(app_state.font_name);
+        }
+        if (response == GTK_RESPONSE_OK)
+            break;
+    }
+    gtk_widget_destroy(dialog);
+}
