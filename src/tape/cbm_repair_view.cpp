@@ -1,0 +1,258 @@
+// The CBM File Repair page: analysis, the review of each faulty region and Repair All.
+#include "tape/cbm_repair_view.h"
+
+#include <gtk/gtk.h>
+
+#include "report/report_model.h"
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/signal_handlers.h"
+#include "shell/ui_helpers.h"
+#include "tape/tape_tools_io.h"
+#include "tape/tape_tools_view.h"
+
+repair_state_record repair_state;
+
+namespace {
+
+// Columns of the chain view's model: the chain rows of the region shown.
+enum chain_column : int {
+    chain_col_include = 0,
+    chain_col_index = 1,
+    chain_col_pulses = 2,
+    chain_col_file_id = 3,
+    chain_col_type = 4,
+    chain_col_data_start = 5,
+    chain_col_end_offset = 6,
+    chain_col_data_pulses = 7,
+    chain_col_offset = 8,  // where "Show in graphical tape analysis tool" jumps to
+    chain_column_count = 9
+};
+
+GtkWidget *widget(const char *name)
+{
+    return find_widget(app_state.main_window, name);
+}
+
+void label_set(const char *name, const std::string &text)
+{
+    GtkWidget *label = widget(name);
+    if (label)
+        gtk_label_set_text(GTK_LABEL(label), text.c_str());
+}
+
+GtkListStore *chain_store()
+{
+    GtkWidget *view = widget("treeview_cbm_file_repair_faulty_files");
+    GtkTreeModel *model = view ? gtk_tree_view_get_model(GTK_TREE_VIEW(view)) : nullptr;
+    return model && GTK_IS_LIST_STORE(model) ? GTK_LIST_STORE(model) : nullptr;
+}
+
+repair_region *current_region()
+{
+    if (repair_state.fixable_count == 0 || repair_state.current_region < 0 ||
+        repair_state.current_region >= static_cast<int>(repair_state.regions.size()))
+        return nullptr;
+    return &repair_state.regions[static_cast<std::size_t>(repair_state.current_region)];
+}
+
+void chain_fill(const repair_region *region)
+{
+    GtkListStore *store = chain_store();
+    if (!store)
+        return;
+    gtk_list_store_clear(store);
+    if (!region)
+        return;
+    for (const repair_chain_row &row : region->chain_rows)
+        gtk_list_store_insert_with_values(
+            store, nullptr, -1, chain_col_include, row.include ? TRUE : FALSE, chain_col_index, row.index,
+            chain_col_pulses, static_cast<gint>(row.pulses), chain_col_file_id, row.file_id.c_str(), chain_col_type,
+            row.type_descriptor.c_str(), chain_col_data_start, static_cast<gint>(row.data_start),
+            chain_col_end_offset, static_cast<gint>(row.end_offset), chain_col_data_pulses,
+            static_cast<gint>(row.data_pulses), chain_col_offset, static_cast<gint>(row.offset), -1);
+}
+
+// Brings the ticks of the chain view in line with the region after a change.
+void chain_ticks_refresh(const repair_region &region)
+{
+    GtkListStore *store = chain_store();
+    if (!store)
+        return;
+    GtkTreeIter iter;
+    std::size_t i = 0;
+    for (gboolean ok = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(store), &iter);
+         ok && i < region.chain_rows.size(); ok = gtk_tree_model_iter_next(GTK_TREE_MODEL(store), &iter), ++i)
+        gtk_list_store_set(store, &iter, chain_col_include, region.chain_rows[i].include ? TRUE : FALSE, -1);
+    label_set("label_cbm_file_repair_faulty_size_current", tool_printf("%ld", region.chain_size));
+}
+
+void healthy_labels_show(int healthy_index)
+{
+    GtkTreeIter iter;
+    if (!report_find_row(healthy_index, &iter))
+        return;
+    report_entry healthy = report_entry_from_row(GTK_TREE_MODEL(file_list_store), &iter);
+    label_set("label_cbm_file_repair_healthy_index", tool_printf("%d", healthy.index));
+    label_set("label_cbm_file_repair_healthy_pulses", tool_printf("%ld", healthy.pulses));
+    label_set("label_cbm_file_repair_healthy_data_pulses",
+              tool_printf("%ld", healthy.data_end - healthy.data_start + 20));
+    label_set("label_cbm_file_repair_healthy_id", healthy.first_copy ? _("FIRST") : _("REPEAT"));
+    label_set("label_cbm_file_repair_healthy_type", healthy.type_descriptor.value_or(""));
+}
+
+// The page as it is before any analysis.
+void page_labels_clear()
+{
+    for (const char *name :
+         {"label_cbm_file_repair_faulty_current", "label_cbm_file_repair_faulty_total",
+          "label_cbm_file_repair_faulty_size_current", "label_cbm_file_repair_healthy_index",
+          "label_cbm_file_repair_healthy_pulses", "label_cbm_file_repair_healthy_data_pulses",
+          "label_cbm_file_repair_healthy_id", "label_cbm_file_repair_healthy_type"})
+        label_set(name, "-");
+    chain_fill(nullptr);
+}
+
+void region_show()
+{
+    label_set("label_cbm_file_repair_faulty_current", tool_printf("%d", repair_state.current_region + 1));
+    repair_region *region = current_region();
+    chain_fill(region);
+    if (!region) {
+        // a region that could not be made: its position shows nothing
+        label_set("label_cbm_file_repair_faulty_size_current", "-");
+        return;
+    }
+    label_set("label_cbm_file_repair_faulty_size_current", tool_printf("%ld", region->chain_size));
+    GtkWidget *fix = widget("checkbutton_cbm_file_repair_fix_region");
+    if (fix)
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(fix), region->fix);
+    GtkWidget *view = widget("treeview_cbm_file_repair_faulty_files");
+    if (view)
+        gtk_widget_set_sensitive(view, region->fix);
+    healthy_labels_show(region->healthy_index);
+}
+
+void log_show(const std::string &text)
+{
+    GtkWidget *view = widget("textview_cbm_file_repair");
+    if (view)
+        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text.c_str(), -1);
+}
+
+void on_include_toggled(GtkCellRendererToggle *toggle, gchar *path, gpointer)
+{
+    repair_region *region = current_region();
+    GtkTreePath *tree_path = gtk_tree_path_new_from_string(path);
+    if (!region || !tree_path || gtk_tree_path_get_depth(tree_path) < 1) {
+        if (tree_path)
+            gtk_tree_path_free(tree_path);
+        return;
+    }
+    std::size_t row = static_cast<std::size_t>(gtk_tree_path_get_indices(tree_path)[0]);
+    gtk_tree_path_free(tree_path);
+    repair_chain_toggle(*region, row, !gtk_cell_renderer_toggle_get_active(toggle));
+    chain_ticks_refresh(*region);
+}
+
+}  // namespace
+
+void repair_init()
+{
+    repair_state_clear(repair_state);
+    GtkWidget *reconstruct = widget("radiobutton_cbm_file_repair_radio_reconstruct");
+    if (reconstruct)
+        gtk_widget_set_sensitive(reconstruct, FALSE);  // only overwriting is offered
+    GtkWidget *view_widget = widget("treeview_cbm_file_repair_faulty_files");
+    if (!view_widget)
+        return;
+    GtkTreeView *view = GTK_TREE_VIEW(view_widget);
+    tools_toggle_column(view, _(" Include "), chain_col_include, G_CALLBACK(on_include_toggled));
+    tools_text_column(view, _(" Index "), chain_col_index);
+    tools_text_column(view, _(" Pulses "), chain_col_pulses);
+    tools_text_column(view, _(" File ID "), chain_col_file_id);
+    tools_text_column(view, _(" Type descriptor "), chain_col_type);
+    GtkListStore *store = gtk_list_store_new(chain_column_count, G_TYPE_BOOLEAN, G_TYPE_INT, G_TYPE_INT, G_TYPE_STRING,
+                                             G_TYPE_STRING, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT);
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+    g_object_unref(store);
+}
+
+void cbm_repair_reset()
+{
+    repair_state_clear(repair_state);
+    log_show("");
+    page_labels_clear();
+}
+
+void on_button_cbm_file_repair_analyze_clicked(GtkButton *, gpointer)
+{
+    if (!report_loaded() ||
+        !tools_tape_is_tap(_("CBM File Repair"), _("You can only analyze and repair TAP files.")))
+        return;
+    page_labels_clear();
+    log_show(repair_analyze(report_entries_collect(), repair_state));
+    if (repair_state.fixable_count == 0)
+        return;
+    label_set("label_cbm_file_repair_faulty_total", tool_printf("%d", repair_state.fixable_count));
+    region_show();
+}
+
+void on_button_cbm_file_repair_previous_region_clicked(GtkButton *, gpointer)
+{
+    if (repair_state.fixable_count == 0 || repair_state.current_region <= 0)
+        return;
+    --repair_state.current_region;
+    region_show();
+}
+
+void on_button_cbm_file_repair_next_region_clicked(GtkButton *, gpointer)
+{
+    if (repair_state.fixable_count == 0 || repair_state.current_region >= repair_state.fixable_count - 1)
+        return;
+    ++repair_state.current_region;
+    region_show();
+}
+
+void on_checkbutton_cbm_file_repair_fix_region_toggled(GtkToggleButton *button, gpointer)
+{
+    repair_region *region = current_region();
+    if (!region)
+        return;
+    region->fix = gtk_toggle_button_get_active(button);
+    GtkWidget *view = widget("treeview_cbm_file_repair_faulty_files");
+    if (view)
+        gtk_widget_set_sensitive(view, region->fix);
+}
+
+void on_button_cbm_file_repair_select_all_clicked(GtkButton *, gpointer)
+{
+    repair_region *region = current_region();
+    if (!region)
+        return;
+    repair_chain_select_all(*region);
+    chain_ticks_refresh(*region);
+}
+
+void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
+{
+    if (!report_loaded() || !tools_tape_is_tap(_("CBM File Repair"), _("You can only repair TAP files.")))
+        return;
+    repair_result result =
+        repair_write(report_entries_collect(), repair_state, app_state.report_tape_file, app_state.report_dir);
+    switch (result.status) {
+    case repair_status::no_file:
+        info_dialog(_("CBM File Repair"), _("No file to repair."));
+        break;
+    case repair_status::cannot_open_source:
+        info_dialog(_("CBM File Repair"), _("Could not open source TAP."));
+        break;
+    case repair_status::cannot_create_output:
+        info_dialog(_("CBM File Repair"), _("Could not create destination TAP."));
+        break;
+    case repair_status::done:
+        info_dialog(_("CBM File Repair"), tool_printf(_("Operation finished. Check file:\nrepaired_%s"),
+                                                      tape_base_name(app_state.report_tape_file).c_str()));
+        break;
+    }
+}

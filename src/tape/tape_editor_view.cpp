@@ -1,0 +1,79 @@
+// The Tape Editor page: the exclude marks on the report's entries and the saving of the edited tape.
+#include <gtk/gtk.h>
+
+#include <unordered_set>
+
+#include "report/report_model.h"
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/signal_handlers.h"
+#include "shell/ui_helpers.h"
+#include "tape/tape_editor.h"
+#include "tape/tape_tools_io.h"
+#include "tape/tape_tools_view.h"
+
+namespace {
+
+void on_exclude_toggled(GtkCellRendererToggle *, gchar *path, gpointer view)
+{
+    tools_store_flip(GTK_TREE_VIEW(view), path, col_exclude);
+}
+
+}  // namespace
+
+void editor_view_init()
+{
+    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_tape_editor"));
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_list")));
+    if (!view || !model)
+        return;
+    tools_text_column(view, _(" Index "), col_index);
+    tools_text_column(view, _(" Offset "), col_offset);
+    tools_text_column(view, _(" Pulses "), col_pulses);
+    tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
+    tools_toggle_column(view, _(" Exclude "), col_exclude, G_CALLBACK(on_exclude_toggled));
+    tools_text_column(view, _(" File name "), col_file_name);
+    gtk_tree_view_set_model(view, model);
+}
+
+void on_button_tape_editor_exclude_unrecognized_clicked(GtkButton *, gpointer)
+{
+    if (!report_loaded() || !tools_tape_is_tap(_("Tape Editor"), _("You can only edit and save TAP files.")))
+        return;
+    std::unordered_set<int> unrecognized;
+    for (const report_entry &row : report_entries_collect())
+        if (editor_is_unrecognized(row))
+            unrecognized.insert(row.index);
+    // earlier ticks made by hand stay
+    tools_store_set_flags(col_exclude, [&unrecognized](int index, bool current) {
+        return current || unrecognized.count(index) > 0;
+    });
+}
+
+void on_button_tape_editor_save_tape_as_clicked(GtkButton *, gpointer)
+{
+    if (!report_loaded() || !tools_tape_is_tap(_("Tape Editor"), _("You can only save TAP files.")))
+        return;
+    editor_result result = editor_save(report_entries_collect(), app_state.report_tape_file, app_state.report_dir);
+    switch (result.status) {
+    case editor_status::no_changes:
+        info_dialog(_("Tape Editor"), _("No changes to save."));
+        break;
+    case editor_status::cannot_open_source:
+        info_dialog(_("Tape Editor"), _("Could not open source TAP."));
+        break;
+    case editor_status::cannot_create_output:
+        info_dialog(_("Tape Editor"), _("Could not create destination TAP."));
+        break;
+    case editor_status::done:
+        info_dialog(_("Tape Editor"), tool_printf(_("Operation finished. Check file:\nedited_%s"),
+                                                  tape_base_name(app_state.report_tape_file).c_str()));
+        break;
+    }
+}
+
+void on_button_tape_editor_include_all_files_clicked(GtkButton *, gpointer)
+{
+    if (report_loaded())
+        tools_store_set_flags(col_exclude, [](int, bool) { return false; });
+}

@@ -1,0 +1,86 @@
+// The Tape Split page: the split marks on the report's entries and the buttons that set and use them.
+#include <gtk/gtk.h>
+
+#include <unordered_set>
+
+#include "report/report_model.h"
+#include "shell/app_state.h"
+#include "shell/i18n.h"
+#include "shell/signal_handlers.h"
+#include "shell/ui_helpers.h"
+#include "tape/tape_split.h"
+#include "tape/tape_tools_view.h"
+
+namespace {
+
+void on_cut_before_toggled(GtkCellRendererToggle *, gchar *path, gpointer view)
+{
+    tools_store_flip(GTK_TREE_VIEW(view), path, col_cut_before);
+}
+
+void store_cut_marks(const std::vector<report_entry> &rows)
+{
+    std::unordered_set<int> cut;
+    for (const report_entry &row : rows)
+        if (row.cut_before)
+            cut.insert(row.index);
+    tools_store_set_flags(col_cut_before, [&cut](int index, bool) {
+        return cut.count(index) > 0;
+    });
+}
+
+}  // namespace
+
+void split_view_init()
+{
+    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_split"));
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_list")));
+    if (!view || !model)
+        return;
+    tools_text_column(view, _(" Index "), col_index);
+    tools_text_column(view, _(" Offset "), col_offset, 1.0f);
+    tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
+    tools_toggle_column(view, _(" Cut before "), col_cut_before, G_CALLBACK(on_cut_before_toggled));
+    tools_text_column(view, _(" File name "), col_file_name);
+    gtk_tree_view_set_model(view, model);
+}
+
+void on_button_split_analyze_clicked(GtkButton *, gpointer)
+{
+    if (!report_loaded() || !tools_tape_is_tap(_("Analyze tape"), _("You can only analyze and split TAP files.")))
+        return;
+    std::vector<report_entry> rows = report_entries_collect();
+    std::string log = split_points_analyze(rows);
+    store_cut_marks(rows);
+    log_append(log);
+    info_dialog(_("Analysis completed"),
+                _("The automatic analysis has completed\nand split points have been marked, if\nappropriate.\n"
+                  "You might now want to review them\nbefore proceeding with a split.\nNote that the details of "
+                  "the split\nin IDX format are shown within the\nSystem Log tab."));
+}
+
+void on_button_split_split_clicked(GtkButton *, gpointer)
+{
+    if (!report_loaded() || !tools_tape_is_tap(_("Split tape"), _("You can only split TAP files.")))
+        return;
+    split_result result =
+        split_write(report_entries_collect(), app_state.report_tape_file, app_state.report_dir, report_data_size());
+    switch (result.status) {
+    case split_status::no_split_point:
+        info_dialog(_("Split tape"), _("No split point set."));
+        return;
+    case split_status::cannot_read:
+        info_dialog(_("Split tape"), _("Could not read from TAP."));
+        return;
+    case split_status::done:
+        break;
+    }
+    log_append(result.log);
+    info_dialog(_("Split tape"), _("The split process has completed.\nNote that the details of the split\n"
+                                   "are shown within the System Log\ntab."));
+}
+
+void on_button_split_clear_all_split_points_clicked(GtkButton *, gpointer)
+{
+    tools_store_set_flags(col_cut_before, [](int, bool) { return false; });
+}
