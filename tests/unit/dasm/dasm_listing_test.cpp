@@ -1,0 +1,189 @@
+// Whole listings of small PRG files: labels, short branches, data lines, the cassette header area.
+#include "prg/dasm_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "dasm_test_support.h"
+
+namespace {
+
+struct listing_case {
+    const char *name;
+    std::vector<std::uint8_t> file;
+    dasm_options options;
+    std::string expected;
+};
+
+std::string nops(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += code("NOP");
+    return text;
+}
+
+std::string bytes_line(const char *label, int count, const char *value)
+{
+    std::string text = "\n" + std::string(label) + "   .byte $" + value;
+    for (int i = 1; i < count; ++i)
+        text += std::string(",$") + value;
+    return text;
+}
+
+std::vector<std::uint8_t> header_area_then(std::vector<std::uint8_t> rest)
+{
+    std::vector<std::uint8_t> data(21, 0xEA);
+    data.insert(data.end(), rest.begin(), rest.end());
+    return prg(0x033C, data);
+}
+
+std::vector<std::uint8_t> zeros_then_load_of_offset_5()
+{
+    std::vector<std::uint8_t> data(45, 0x00);
+    data.insert(data.end(), {0xAD, 0x05, 0xC0, 0x60});
+    return prg(0xC000, data);
+}
+
+const dasm_options header_as_code{false, false};
+
+const listing_case listing_cases[] = {
+    {"loop printing a text: labels, short branch, routine end, data",
+     prg(0xC000, {0xA2, 0x00, 0xBD, 0x10, 0xC0, 0xF0, 0x06, 0x20, 0xD2, 0xFF, 0xE8, 0xD0, 0xF5, 0x4C, 0x00,
+                  0xC0, 0x48, 0x45, 0x4C, 0x4C, 0x4F, 0x00, 0x00, 0x00}),
+     {},
+     opening(0, 0xC000, "", "", "\n;   C000: C00D ") + code("LDX #$00", "JC000") + code("LDA $C010,X", "BC002") +
+         code("BEQ *+8") + code("JSR $FFD2") + code("INX") + code("BNE BC002") + code("JMP JC000") + "\n" +
+         code("PHA") + code("EOR $4C") + code("JMP $004F") + "\n" + "\n" + "\nTC016   .byte $00,$00" + "\n"},
+    {"calls inside and outside the file, a jump back",
+     prg(0xC000, {0x20, 0x0A, 0xC0, 0x20, 0xD2, 0xFF, 0x4C, 0x00, 0xC0, 0xEA, 0xA9, 0x01, 0x60}),
+     {},
+     opening(0, 0xC000, "", "\n;   C00A: C000 ", "\n;   C000: C006 ") + code("JSR SC00A", "JC000") +
+         code("JSR $FFD2") + code("JMP JC000") + "\n" + code("NOP") + code("LDA #$01", "SC00A") + code("RTS") +
+         "\n" + "\n"},
+    {"a call label outranks a jump label",
+     prg(0xC000, {0x20, 0x06, 0xC0, 0x4C, 0x06, 0xC0, 0x60}),
+     {},
+     opening(0, 0xC000, "", "\n;   C006: C000 ", "\n;   C006: C003 ") + code("JSR SC006") + code("JMP SC006") +
+         "\n" + code("RTS", "SC006") + "\n" + "\n"},
+    {"an instruction in the I/O area gets no label, an I/O operand none either",
+     prg(0xD020, {0xA9, 0x01, 0x8D, 0x20, 0xD0, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xD0, 0xF4, 0x60}),
+     {},
+     opening(0, 0xD020) + code("LDA #$01") + code("STA $D020") + nops(5) + code("BNE $D020") + code("RTS") +
+         "\n" + "\n"},
+    {"the same code outside the I/O area is labelled",
+     prg(0xC020, {0xA9, 0x01, 0x8D, 0x20, 0xC0, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xD0, 0xF4, 0x60}),
+     {},
+     opening(0, 0xC020) + code("LDA #$01", "BC020") + code("STA BC020") + nops(5) + code("BNE BC020") +
+         code("RTS") + "\n" + "\n"},
+    {"an instruction cut off by the end of the file is data",
+     prg(0xC000, {0xA2, 0x00, 0xA0, 0x00, 0xE8, 0xC8, 0xCA, 0x88, 0xAA, 0xA8, 0xAD}),
+     {},
+     opening(0, 0xC000) + code("LDX #$00") + code("LDY #$00") + code("INX") + code("INY") + code("DEX") +
+         code("DEY") + code("TAX") + code("TAY") + "\n" + "\nTC00A   .byte $AD" + "\n"},
+    {"a data run is split at offsets that are multiples of 16 and at a referenced byte",
+     zeros_then_load_of_offset_5(),
+     {},
+     opening(0, 0xC000) + "\n" + bytes_line("TC000", 5, "00") + bytes_line("TC005", 11, "00") +
+         bytes_line("TC010", 16, "00") + bytes_line("TC020", 13, "00") + "\n" + code("LDA TC005") +
+         code("RTS") + "\n" + "\n"},
+    {"cassette header area followed by code",
+     header_area_then({0x60}),
+     {},
+     opening(0, 0x033C) + "\n\n; Cassette I/O Buffer - Header" + bytes_line("T033C", 16, "EA") +
+         bytes_line("T034C", 5, "EA") + "\n" + code("RTS") + "\n" + "\n"},
+    {"cassette header area followed by data",
+     header_area_then({0x00, 0x60}),
+     {},
+     opening(0, 0x033C) + "\n\n; Cassette I/O Buffer - Header" + bytes_line("T033C", 16, "EA") +
+         bytes_line("T034C", 5, "EA") + "\n" + "\n" + "\nT0351   .byte $00" + "\n" + code("RTS") + "\n" + "\n"},
+    {"cassette header area as code when the header is not excluded",
+     header_area_then({0x60}),
+     header_as_code,
+     opening(0, 0x033C) + nops(21) + code("RTS") + "\n" + "\n"},
+    {"jump targets found across the top of memory",
+     prg(0xFFF0, {0x4C, 0xF0, 0xFF, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA}),
+     {},
+     opening(0, 0xFFF0, "", "", "\n;   FFF0: FFF0 ") + code("JMP JFFF0", "JFFF0") + "\n" + nops(13) + "\n"},
+};
+
+TEST(dasm_listing, whole_listings)
+{
+    for (const listing_case &c : listing_cases) {
+        std::string out;
+        EXPECT_TRUE(dasm_listing(std::span<const std::uint8_t>(c.file), c.options, out)) << c.name;
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+TEST(dasm_listing, appends_to_what_the_buffer_holds)
+{
+    const std::vector<std::uint8_t> file = prg(0xC000, {0x60});
+    std::string out = "kept";
+    ASSERT_TRUE(dasm_listing(std::span<const std::uint8_t>(file), {}, out));
+    EXPECT_EQ(out, "kept" + opening(0, 0xC000) + code("RTS") + "\n" + "\n");
+}
+
+TEST(dasm_listing, files_without_data_give_nothing)
+{
+    for (std::size_t size : {0u, 1u, 2u}) {
+        const std::vector<std::uint8_t> file(size, 0x01);
+        std::string out;
+        EXPECT_FALSE(dasm_listing(std::span<const std::uint8_t>(file), {}, out)) << size;
+        EXPECT_EQ(out, "") << size;
+    }
+}
+
+TEST(dasm_listing, data_length_counts_modulo_64k)
+{
+    // 65,536 data bytes are a 16-bit count of 0: only the opening and the end are listed.
+    std::vector<std::uint8_t> file(65538, 0x60);
+    file[0] = 0x00;
+    file[1] = 0x10;
+    EXPECT_EQ(listing(file), opening(0, 0x1000) + "\n");
+
+    // One more byte lists that byte alone.
+    file.push_back(0x00);
+    EXPECT_EQ(listing(file), opening(0, 0x1000) + code("RTS") + "\n" + "\n");
+}
+
+TEST(dasm_listing, progress_moves_every_1024_bytes)
+{
+    std::vector<std::uint8_t> file = prg(0x1000, std::vector<std::uint8_t>(4096, 0x00));
+    std::vector<double> fractions;
+    std::string out;
+    dasm_listing(std::span<const std::uint8_t>(file), {}, out,
+                 [&fractions](double fraction) { fractions.push_back(fraction); });
+    EXPECT_EQ(fractions, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+}
+
+TEST(dasm_listing, reads_the_file_at_a_path)
+{
+    const std::string path = std::string(TEST_BINARY_DIR) + "/dasm-listing-path.prg";
+    const std::vector<std::uint8_t> file = prg(0xC000, {0xA9, 0x01, 0x60});
+    {
+        std::ofstream stream(path, std::ios::binary);
+        stream.write(reinterpret_cast<const char *>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    std::string out;
+    std::string error;
+    EXPECT_TRUE(dasm_listing(path, {}, out, {}, [&error](const std::string &message) { error = message; }));
+    EXPECT_EQ(out, listing(file));
+    EXPECT_EQ(error, "");
+    std::remove(path.c_str());
+}
+
+TEST(dasm_listing, unreadable_file_is_reported_and_appends_nothing)
+{
+    const std::string path = std::string(TEST_BINARY_DIR) + "/dasm-no-such-file.prg";
+    std::string out;
+    std::string error;
+    EXPECT_FALSE(dasm_listing(path, {}, out, {}, [&error](const std::string &message) { error = message; }));
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(error.rfind("Could not load data from file '" + path + "':\n\n", 0), 0u) << error;
+    EXPECT_GT(error.size(), path.size() + 35);
+}
+
+} // namespace
