@@ -95,6 +95,18 @@ public:
     void seek(std::size_t position);
     bool at_end() const { return pos_ >= size_; }
 
+    // A place in the walk to come back to after looking ahead (DMP overflow state included).
+    struct mark {
+        std::size_t position;
+        bool previous_overflow;
+    };
+    mark save() const { return {pos_, previous_overflow_}; }
+    void restore(const mark &m)
+    {
+        pos_ = m.position;
+        previous_overflow_ = m.previous_overflow;
+    }
+
 private:
     bool next_slow(tape_pulse &pulse);
 
