@@ -1,0 +1,105 @@
+// Laying pulses out into plot lines.
+#include "tape/tape_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::vector<std::uint8_t> tap_image(std::uint8_t version, std::initializer_list<std::uint8_t> data)
+{
+    std::vector<std::uint8_t> image(tape_header_size, 0);
+    std::memcpy(image.data(), "C64-TAPE-RAW", 12);
+    image[12] = version;
+    for (std::uint8_t b : data)
+        image.push_back(b);
+    const std::uint32_t size = static_cast<std::uint32_t>(image.size() - tape_header_size);
+    for (int i = 0; i < 4; ++i)
+        image[16 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return image;
+}
+
+} // namespace
+
+TEST(TapeAnalysisLayout, LongSliceCrossingALineStaysInItsLineAndTheNextLineStartsAfterIt)
+{
+    // Three 200-unit pulses bring x to 600; a 256-unit long value (2048 cycles) ends at 856,
+    // so the next line starts at x = 234 and the following 100-unit pulse lies in line 1.
+    auto image = tap_image(1, {200, 200, 200, 0x00, 0x00, 0x08, 0x00, 100});
+    analysis_layout layout;
+    ASSERT_EQ(analysis_layout_build(image, layout), analysis_layout_status::ok);
+
+    EXPECT_EQ(std::vector<std::uint16_t>(layout.raw_workspace.begin(), layout.raw_workspace.end()), (std::vector<std::uint16_t>{200, 200, 200, 0x8100, 100}));
+    EXPECT_EQ(std::vector<std::uint32_t>(layout.line_index.begin(), layout.line_index.end()), (std::vector<std::uint32_t>{0, 4, 5}));
+    EXPECT_EQ(layout.line_count(), 2u);
+    ASSERT_EQ(layout.offset_map.size(), image.size());
+    EXPECT_EQ(layout.offset_map[23], 0u);  // the long value starts in line 0
+    EXPECT_EQ(layout.offset_map[26], 0u);  // its count bytes share that line
+    EXPECT_EQ(layout.offset_map[27], 1u);  // the pulse after it
+}
+
+TEST(TapeAnalysisLayout, LongPulsesAreSlicedBy256Units)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> image;
+        std::vector<std::uint16_t> entries;
+    };
+    const Case cases[] = {
+        // 2500 units: nine full slices and one of 196.
+        {"version 0 overlong pulse", tap_image(0, {0}),
+         {0x8100, 0x8100, 0x8100, 0x8100, 0x8100, 0x8100, 0x8100, 0x8100, 0x8100, 0x8000 | 196}},
+        // 257 units (2056 cycles): one full slice and one of 1.
+        {"24-bit value just over a slice", tap_image(1, {0, 0x08, 0x08, 0x00}), {0x8100, 0x8001}},
+        // 1..7 cycles is a short pulse of 0 units: an entry that takes no time.
+        {"24-bit value below one unit", tap_image(1, {0, 0x05, 0x00, 0x00, 50}), {0, 50}},
+    };
+    for (const Case &c : cases) {
+        analysis_layout layout;
+        ASSERT_EQ(analysis_layout_build(c.image, layout), analysis_layout_status::ok) << c.what;
+        EXPECT_EQ(std::vector<std::uint16_t>(layout.raw_workspace.begin(), layout.raw_workspace.end()), c.entries) << c.what;
+        EXPECT_EQ(layout.line_index.back(), c.entries.size()) << c.what;
+    }
+}
+
+TEST(TapeAnalysisLayout, LongValuesAreNeverDrawnButTakeTheirTime)
+{
+    // A line holds 622 units: a 24-bit value of 622 units pushes the following dot to line 1.
+    auto image = tap_image(1, {0x00, 0x70, 0x13, 0x00, 48});  // 0x1370 = 4976 cycles = 622 units
+    analysis_layout layout;
+    ASSERT_EQ(analysis_layout_build(image, layout), analysis_layout_status::ok);
+    ASSERT_EQ(layout.raw_workspace.size(), 4u);  // 256 + 256 + 110, then the dot
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(analysis_entry_length(layout.raw_workspace[i]), -1);
+    EXPECT_EQ(analysis_entry_length(layout.raw_workspace[3]), 48);
+    EXPECT_EQ(std::vector<std::uint32_t>(layout.line_index.begin(), layout.line_index.end()), (std::vector<std::uint32_t>{0, 3, 4}));
+}
+
+TEST(TapeAnalysisLayout, EmptyAndHeaderOnlyImagesGiveOneEmptyLine)
+{
+    for (std::size_t size : {std::size_t{0}, std::size_t{10}, tape_header_size}) {
+        std::vector<std::uint8_t> image = tap_image(1, {});
+        image.resize(size);
+        analysis_layout layout;
+        ASSERT_EQ(analysis_layout_build(image, layout), analysis_layout_status::ok) << size;
+        EXPECT_TRUE(layout.raw_workspace.empty());
+        EXPECT_EQ(layout.line_count(), 1u);
+        EXPECT_EQ(layout.offset_map.size(), size);
+    }
+}
+
+TEST(TapeAnalysisLayout, DmpSamplesAfterAnOverflowAreLong)
+{
+    std::vector<std::uint8_t> image(tape_header_size, 0);
+    std::memcpy(image.data(), "DC2N-TAP-RAW", 12);
+    // C64 PAL: 0xFFFF overflows into the next sample, which is long whatever its size.
+    for (std::uint8_t b : {0xFF, 0xFF, 0x02, 0x00, 0x02, 0x00})
+        image.push_back(b);
+    analysis_layout layout;
+    ASSERT_EQ(analysis_layout_build(image, layout), analysis_layout_status::ok);
+    // 4036 units = 15 slices of 256 and one of 196; then a long 1-unit slice; then a short 1.
+    ASSERT_EQ(layout.raw_workspace.size(), 18u);
+    EXPECT_EQ(layout.raw_workspace[16], analysis_long_bit | 1);
+    EXPECT_EQ(layout.raw_workspace[17], 1);
+}
