@@ -17,14 +17,6 @@ struct listing_case {
     std::string expected;
 };
 
-std::string nops(int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += code("NOP");
-    return text;
-}
-
 std::string bytes_line(const char *label, int count, const char *value)
 {
     std::string text = "\n" + std::string(label) + "   .byte $" + value;

@@ -42,3 +42,11 @@ inline std::string code(const std::string &instruction, const std::string &label
     text.resize(14, ' ');
     return "\n" + (label.empty() ? std::string(6, ' ') : label + " ") + "  " + text;
 }
+
+inline std::string nops(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += code("NOP");
+    return text;
+}
