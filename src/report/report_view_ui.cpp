@@ -255,3 +255,5 @@ void on_button_report_save_summary_clicked(GtkButton *, gpointer)
     if (report_loaded())
         report_save_html();
 }
+
+GdkPixmap *layout_bar_pixmap() { return bar_pixmap; }

@@ -1,0 +1,416 @@
+// The interactive report after console runs against a fake console: the list, the file types,
+// the summary icons and recognition, the layout bar's pixels, clicks on the bar, sorting, the
+// batch note, and the text and HTML exports.
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "report/layout_bar.h"
+#include "report/report_model.h"
+#include "report/report_view.h"
+#include "shell/app_state.h"
+#include "shell/ui_helpers.h"
+#include "ui_support.h"
+
+namespace {
+
+constexpr std::uint32_t green = 0x00FF00, yellow = 0xFFFF00, red = 0xFF0000, blue = 0x0000FF, black = 0x000000;
+
+// The fake console copies report.in (when there is one) to dvreport.txt, as the console
+// writes its report into the folder it runs in.
+constexpr const char *console_body = "rm -f dvreport.txt\n[ -f report.in ] && cp report.in dvreport.txt\n";
+
+std::string console_dir;
+std::string tape_file;
+
+std::string fixture(const char *name) { return ui::read_file(std::string(TEST_DATA_DIR) + "/" + name); }
+
+void start()
+{
+    if (!ui::app_started()) {
+        console_dir = ui::make_temp_dir("report-console");
+        ui::write_fake_console(console_dir, console_body);
+        ui::start_options options;
+        options.console_dir = console_dir;
+        ui::start_app(options);
+        tape_file = console_dir + "/GAME.TAP";
+        ui::write_file(tape_file, "C64-TAPE-RAW");
+        // The bar is on the Interactive page; show it so it is configured.
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_report")), 1);
+        ASSERT_TRUE(ui::pump_until([] { return layout_bar_pixmap() != nullptr; }));
+        ui::pump_for(50);
+    }
+}
+
+int list_rows()
+{
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_file_list")));
+    return model ? gtk_tree_model_iter_n_children(model, nullptr) : -1;
+}
+
+// Attaches the tape image and runs Test with report as the console's report ("" for none).
+void run_test(const std::string &report)
+{
+    std::string in = console_dir + "/report.in";
+    if (report.empty())
+        g_remove(in.c_str());
+    else
+        ui::write_file(in, report);
+    app_state.attached_file = tape_file;
+    app_state.last_folder = console_dir;
+    controls_enable_all();
+    ui::click("toolbutton_test");
+    ASSERT_TRUE(ui::pump_until([] {
+        return !app_state.console_running.load() &&
+               gtk_widget_get_sensitive(ui::w("toolbutton_test")) && list_rows() >= 0;
+    }));
+    ui::pump_for(50);
+}
+
+std::uint32_t bar_pixel(int x)
+{
+    GdkPixmap *pixmap = layout_bar_pixmap();
+    int width = 0, height = 0;
+    gdk_drawable_get_size(pixmap, &width, &height);
+    auto rgb = ui::pixel_at(pixmap, x, height / 2);
+    return rgb ? *rgb : 0xDEADBEEF;
+}
+
+int bar_width()
+{
+    int width = 0, height = 0;
+    gdk_drawable_get_size(layout_bar_pixmap(), &width, &height);
+    return width;
+}
+
+// The span of the index-th entry (1-based) of the newest report on the bar.
+bar_span span_of(int index)
+{
+    std::vector<report_entry> rows = report_entries_collect();
+    const report_entry &e = rows.at(static_cast<std::size_t>(index - 1));
+    return layout_bar_span(e.start_fraction, e.end_fraction, bar_width());
+}
+
+int middle(bar_span s) { return s.x + s.width / 2; }
+
+int selected_index()
+{
+    GtkTreeView *view = GTK_TREE_VIEW(ui::w("treeview_file_list"));
+    GtkTreeModel *model = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter))
+        return 0;
+    gint index = 0;
+    gtk_tree_model_get(model, &iter, col_index, &index, -1);
+    return index;
+}
+
+void select_entry(int index)
+{
+    GtkTreeView *view = GTK_TREE_VIEW(ui::w("treeview_file_list"));
+    GtkTreeModel *model = gtk_tree_view_get_model(view);
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gint row = 0;
+        gtk_tree_model_get(model, &iter, col_index, &row, -1);
+        if (row == index) {
+            GtkTreePath *path = gtk_tree_model_get_path(model, &iter);
+            gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+            gtk_tree_path_free(path);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << index;
+}
+
+std::string stock_of(const char *image)
+{
+    gchar *stock = nullptr;
+    GtkIconSize size;
+    gtk_image_get_stock(GTK_IMAGE(ui::w(image)), &stock, &size);
+    return stock ? stock : "";
+}
+
+std::string recognition_text()
+{
+    const gchar *text = gtk_progress_bar_get_text(GTK_PROGRESS_BAR(ui::w("progressbar_recognition")));
+    return text ? text : "";
+}
+
+// The file types list as (occurrences, text) rows.
+std::vector<std::pair<int, std::string>> file_types()
+{
+    std::vector<std::pair<int, std::string>> rows;
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_file_types")));
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gchar *text = nullptr;
+        gint count = 0;
+        gtk_tree_model_get(model, &iter, 0, &text, 1, &count, -1);
+        rows.emplace_back(count, text ? text : "");
+        g_free(text);
+    }
+    return rows;
+}
+
+// The text of the file name entry of a save dialog (the proposed name).
+std::string proposed_name(GtkWidget *dialog)
+{
+    std::string found;
+    std::function<void(GtkWidget *)> visit = [&](GtkWidget *widget) {
+        if (!found.empty())
+            return;
+        if (GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget)) {
+            found = gtk_entry_get_text(GTK_ENTRY(widget));
+            return;
+        }
+        if (GTK_IS_CONTAINER(widget))
+            gtk_container_forall(
+                GTK_CONTAINER(widget), [](GtkWidget *child, gpointer v) { (*static_cast<decltype(visit) *>(v))(child); },
+                &visit);
+    };
+    visit(dialog);
+    return found;
+}
+
+class report_view : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+};
+
+TEST_F(report_view, bar_is_black_before_the_first_run)
+{
+    ASSERT_EQ(list_rows(), 0);
+    EXPECT_EQ(bar_pixel(0), black);
+    EXPECT_EQ(bar_pixel(bar_width() - 1), black);
+    EXPECT_EQ(recognition_text(), "N/A");
+}
+
+TEST_F(report_view, test_fills_list_types_summary_and_bar)
+{
+    run_test(fixture("report-layout.txt"));
+    ASSERT_EQ(list_rows(), 7);
+    std::vector<report_entry> rows = report_entries_collect();
+    EXPECT_EQ(rows[0].file_name, "GOOD");
+    EXPECT_EQ(rows[6].pulses, 460);
+    EXPECT_EQ(report_data_size(), 1000);
+    EXPECT_EQ(stock_of("image_checkbyte_test"), GTK_STOCK_NO);
+    EXPECT_EQ(stock_of("image_read_test"), GTK_STOCK_YES);
+    EXPECT_EQ(recognition_text(), "87.100000%");
+
+    auto types = file_types();
+    std::sort(types.begin(), types.end());
+    ASSERT_EQ(types.size(), 4u);
+    EXPECT_EQ(types[0], (std::pair<int, std::string>{1, "C64 ROM-TAPE HEADER"}));
+    EXPECT_EQ(types[1], (std::pair<int, std::string>{1, "PAUSE"}));
+    EXPECT_EQ(types[2], (std::pair<int, std::string>{2, "UNRECOGNIZED"}));
+    EXPECT_EQ(types[3], (std::pair<int, std::string>{3, "C64 ROM-TAPE DATA"}));
+
+    // No selection after a rebuild, so no blue.
+    EXPECT_EQ(selected_index(), 0);
+    EXPECT_EQ(bar_pixel(middle(span_of(1))), green);
+    EXPECT_EQ(bar_pixel(middle(span_of(2))), yellow);  // checkbyte FAIL
+    EXPECT_EQ(bar_pixel(middle(span_of(3))), yellow);  // read errors with checkbyte OK
+    EXPECT_EQ(bar_pixel(middle(span_of(4))), red);     // unrecognised over its checkbyte failure
+    EXPECT_EQ(bar_pixel(middle(span_of(5))), green);   // a pause
+    EXPECT_EQ(bar_pixel(middle(span_of(6))), red);
+    ui::save_screenshot(app_state.main_window, std::string(TEST_BINARY_DIR) + "/report_view_after_test.png");
+}
+
+TEST_F(report_view, selection_paints_blue_and_keeps_shared_pixels_red)
+{
+    run_test(fixture("report-layout.txt"));
+    const bar_span pause = span_of(5), gap = span_of(6), last = span_of(7);
+    // Pixels shared between the pause and the gap, and between the gap and the last file
+    // (the fixture makes them overlap by a few positions).
+    const int pause_gap = gap.x;
+    const int gap_last = last.x;
+    ASSERT_LT(pause_gap, pause.x + pause.width);
+    ASSERT_LT(gap_last, gap.x + gap.width);
+
+    select_entry(7);
+    ui::pump_pending();
+    EXPECT_EQ(bar_pixel(middle(last)), blue);
+    EXPECT_EQ(bar_pixel(gap_last), red);  // a selected file never hides an unrecognised stretch
+    EXPECT_EQ(bar_pixel(middle(span_of(1))), green);
+
+    select_entry(5);
+    ui::pump_pending();
+    EXPECT_EQ(bar_pixel(middle(pause)), blue);
+    EXPECT_EQ(bar_pixel(pause_gap), blue);  // a selected pause stays blue where it meets the gap
+    EXPECT_EQ(bar_pixel(middle(last)), green);  // the earlier highlight is painted over
+
+    select_entry(4);
+    ui::pump_pending();
+    EXPECT_EQ(bar_pixel(middle(span_of(4))), blue);
+}
+
+TEST_F(report_view, click_on_the_bar_selects_the_entry_under_it)
+{
+    run_test(fixture("report-layout.txt"));
+    GtkWidget *bar = ui::w("drawingarea_tape_contents");
+    struct {
+        int entry;
+    } cases[] = {{3}, {7}, {1}, {4}};
+    for (const auto &c : cases) {
+        bar_span s = span_of(c.entry);
+        EXPECT_TRUE(ui::send_button_press(bar, 1, middle(s), 4));
+        ui::pump_pending();
+        EXPECT_EQ(selected_index(), c.entry);
+        EXPECT_EQ(bar_pixel(middle(s)), blue);
+    }
+    // Past the last entry's end (999 of 1000) nothing changes.
+    EXPECT_TRUE(ui::send_button_press(bar, 1, bar_width() - 1, 4));
+    ui::pump_pending();
+    EXPECT_EQ(selected_index(), 4);
+    // A middle-button press is not the bar's.
+    EXPECT_FALSE(ui::send_button_press(bar, 2, middle(span_of(1)), 4));
+    EXPECT_EQ(selected_index(), 4);
+}
+
+TEST_F(report_view, sorting_by_coverage_orders_by_pulses)
+{
+    run_test(fixture("report-layout.txt"));
+    GtkTreeView *view = GTK_TREE_VIEW(ui::w("treeview_file_list"));
+    GtkTreeViewColumn *coverage = gtk_tree_view_get_column(view, 1);
+    ASSERT_STREQ(gtk_tree_view_column_get_title(coverage), " Coverage ");
+    gtk_tree_view_column_clicked(coverage);
+    ui::pump_pending();
+
+    std::vector<int> pulses, indexes;
+    GtkTreeModel *model = gtk_tree_view_get_model(view);
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gint p = 0, i = 0;
+        gtk_tree_model_get(model, &iter, col_pulses, &p, col_index, &i, -1);
+        pulses.push_back(p);
+        indexes.push_back(i);
+    }
+    ASSERT_EQ(pulses.size(), 7u);
+    EXPECT_TRUE(std::is_sorted(pulses.begin(), pulses.end()));
+    EXPECT_EQ(indexes.front(), 6);  // the 50-pulse gap
+    EXPECT_EQ(indexes.back(), 7);
+    // The collected rows stay in report order whatever the view shows.
+    std::vector<report_entry> rows = report_entries_collect();
+    EXPECT_EQ(rows.front().index, 1);
+    EXPECT_EQ(rows.back().index, 7);
+}
+
+TEST_F(report_view, run_without_a_report_resets_everything)
+{
+    run_test(fixture("report-layout.txt"));
+    ASSERT_EQ(list_rows(), 7);
+    run_test("");
+    EXPECT_EQ(list_rows(), 0);
+    EXPECT_TRUE(file_types().empty());
+    EXPECT_EQ(stock_of("image_read_test"), GTK_STOCK_NO);
+    EXPECT_EQ(recognition_text(), "N/A");
+    EXPECT_FALSE(report_loaded());
+    EXPECT_EQ(bar_pixel(middle(layout_bar_span(0.5, 0.6, bar_width()))), black);
+}
+
+TEST_F(report_view, batch_empties_the_list_and_logs_the_note)
+{
+    run_test(fixture("report-layout.txt"));
+    ASSERT_EQ(list_rows(), 7);
+    ui::when_window_appears("Select a folder for batch scan", [](GtkWidget *dialog) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), console_dir.c_str());
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    });
+    controls_enable_all();
+    ui::click("toolbutton_batch");
+    ASSERT_TRUE(ui::pump_until([] { return list_rows() == 0 && !app_state.console_running.load(); }));
+    ui::pump_for(50);
+    EXPECT_NE(ui::text_view_text("textview_log").find("NOTE: in batch mode the interactive report is not applicable\n"),
+              std::string::npos);
+    EXPECT_FALSE(report_loaded());
+    EXPECT_EQ(bar_pixel(0), black);
+    // The summary button does nothing without a report: no dialog.
+    ui::click("button_report_save_summary");
+    EXPECT_EQ(ui::window_titled("Save report to HTML file"), nullptr);
+}
+
+TEST_F(report_view, text_copy_holds_what_the_view_shows)
+{
+    run_test(fixture("report-layout.txt"));
+    GtkWidget *view = ui::w("textview_report");
+
+    // The plain report's own menu begins with "Save a copy..." and a separator.
+    GtkWidget *menu = gtk_menu_new();
+    g_signal_emit_by_name(view, "populate-popup", menu);
+    GList *items = gtk_container_get_children(GTK_CONTAINER(menu));
+    ASSERT_EQ(g_list_length(items), 2u);
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(items->data)))), "Save a copy...");
+    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(items->next->data));
+    g_list_free(items);
+    gtk_widget_destroy(menu);
+
+    ui::text_view_set_text("textview_report", "Shown text \xc3\xa9\nsecond line\n");
+    std::string out_dir = ui::make_temp_dir("report-text");
+    std::string proposal;
+    ui::when_window_appears("Save report to text file", [&](GtkWidget *dialog) {
+        proposal = proposed_name(dialog);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), out_dir.c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "copy.txt");
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    });
+    report_save_text();
+    EXPECT_EQ(proposal, "GAME.TAP_report.txt");
+    EXPECT_EQ(ui::read_file(out_dir + "/copy.txt"), "Shown text \xc3\xa9\nsecond line\n");
+
+    // With the release notes shown there is no copy to offer.
+    app_state.report_shows_release_notes = true;
+    menu = gtk_menu_new();
+    g_signal_emit_by_name(view, "populate-popup", menu);
+    items = gtk_container_get_children(GTK_CONTAINER(menu));
+    EXPECT_EQ(g_list_length(items), 0u);
+    g_list_free(items);
+    gtk_widget_destroy(menu);
+    app_state.report_shows_release_notes = false;
+}
+
+TEST_F(report_view, second_html_export_opens_where_the_first_was_saved)
+{
+    run_test(fixture("report-layout.txt"));
+    std::string out_dir = ui::make_temp_dir("report-html");
+    std::string proposal, first_folder;
+    ui::when_window_appears("Save report to HTML file", [&](GtkWidget *dialog) {
+        proposal = proposed_name(dialog);
+        gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+        first_folder = folder ? folder : "";
+        g_free(folder);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), out_dir.c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "summary.html");
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    });
+    ui::click("button_report_save_summary");
+    ui::pump_until([&] { return g_file_test((out_dir + "/summary.html").c_str(), G_FILE_TEST_EXISTS); });
+    EXPECT_EQ(proposal, "LAYOUT & <CO>.TAP_report.html");
+    EXPECT_EQ(first_folder, console_dir);  // the report's folder at first
+
+    std::string page = ui::read_file(out_dir + "/summary.html");
+    EXPECT_NE(page.find("<title>Dorvane Front End Summary Report for LAYOUT &amp; &lt;CO&gt;.TAP</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"warning\">\n\t\t\t\t\t\t<td>2</td>"), std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"danger\">\n\t\t\t\t\t\t<td>4</td>"), std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"success\">\n\t\t\t\t\t\t<td>5</td>"), std::string::npos);
+    EXPECT_TRUE(page.ends_with("</html>\n"));
+
+    std::string second_folder;
+    ui::when_window_appears("Save report to HTML file", [&](GtkWidget *dialog) {
+        gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+        second_folder = folder ? folder : "";
+        g_free(folder);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    });
+    report_save_html();
+    EXPECT_EQ(second_folder, out_dir);
+}
+
+}  // namespace
