@@ -1,0 +1,517 @@
+// The Prg Files page after a console run: the list of the console's PRG files, the deferred
+// decode into the page in front, the list's and the views' context menus, foreign files.
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "prg/basic_listing.h"
+#include "prg/dasm_listing.h"
+#include "prg/hex_dump.h"
+#include "shell/app_state.h"
+#include "shell/menus.h"
+#include "shell/startup.h"
+#include "shell/ui_helpers.h"
+
+namespace {
+
+// A fake console: records its arguments and leaves the prepared "prg.in" folder as its "prg" folder.
+constexpr const char *fake_console =
+    "#!/bin/sh\n"
+    ": > args.txt\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.txt; done\n"
+    "rm -rf prg\n"
+    "[ -d prg.in ] && cp -R prg.in prg\n"
+    "printf 'Report\\n' > dvreport.txt\n"
+    "exit 0\n";
+
+std::string join(const std::string &folder, const std::string &name)
+{
+    gchar *path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
+    std::string result(path);
+    g_free(path);
+    return result;
+}
+
+std::string read_file(const std::string &path)
+{
+    gchar *contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+        return "<missing>";
+    std::string result(contents, length);
+    g_free(contents);
+    return result;
+}
+
+void write_file(const std::string &path, const std::string &bytes)
+{
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) << path;
+}
+
+std::span<const std::uint8_t> as_bytes(const std::string &text)
+{
+    return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
+}
+
+GtkWidget *widget(const char *name)
+{
+    return find_widget(app_state.main_window, name);
+}
+
+std::string view_text(const char *name)
+{
+    GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget(name)));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar *text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    std::string result(text);
+    g_free(text);
+    return result;
+}
+
+std::string entry_text(const char *name)
+{
+    return gtk_entry_get_text(GTK_ENTRY(widget(name)));
+}
+
+// Runs the main loop until done() holds or about ten seconds have passed.
+bool wait_until(const std::function<bool()> &done)
+{
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!done()) {
+        if (g_get_monotonic_time() > deadline)
+            return false;
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(2000);
+    }
+    return true;
+}
+
+// Runs the main loop for a while, to show that something does not happen.
+void run_for(int milliseconds)
+{
+    const gint64 end = g_get_monotonic_time() + milliseconds * 1000;
+    while (g_get_monotonic_time() < end)
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(2000);
+}
+
+std::vector<std::string> list_names()
+{
+    std::vector<std::string> names;
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget("treeview_prgfiles")));
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gchar *name = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &name, -1);
+        names.push_back(name ? name : "");
+        g_free(name);
+    }
+    return names;
+}
+
+GtkTreePath *path_of_row(const std::string &name)
+{
+    std::vector<std::string> names = list_names();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return gtk_tree_path_new_from_indices(static_cast<gint>(i), -1);
+    ADD_FAILURE() << "no row " << name;
+    return gtk_tree_path_new_first();
+}
+
+// Moves the list's cursor as a click or a key would (emits "cursor_changed").
+void move_cursor_to(const std::string &name)
+{
+    GtkTreePath *path = path_of_row(name);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget("treeview_prgfiles")), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+}
+
+std::vector<std::string> selected_names()
+{
+    std::vector<std::string> names;
+    GtkTreeSelection *selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(widget("treeview_prgfiles")));
+    GtkTreeModel *model = nullptr;
+    GList *rows = gtk_tree_selection_get_selected_rows(selection, &model);
+    for (GList *r = rows; r; r = r->next) {
+        GtkTreeIter iter;
+        gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(r->data));
+        gchar *name = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &name, -1);
+        names.push_back(name);
+        g_free(name);
+    }
+    g_list_free_full(rows, [](gpointer p) { gtk_tree_path_free(static_cast<GtkTreePath *>(p)); });
+    return names;
+}
+
+int current_page()
+{
+    return gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook_prg_views")));
+}
+
+void set_page(int page)
+{
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_prg_views")), page);
+}
+
+// Counts the decodes: each one makes the list insensitive while it runs.
+struct decode_counter {
+    int decodes = 0;
+    gulong handler = 0;
+
+    decode_counter()
+    {
+        handler = g_signal_connect(widget("treeview_prgfiles"), "notify::sensitive",
+                                   G_CALLBACK(+[](GObject *list, GParamSpec *, gpointer self) {
+                                       if (!gtk_widget_get_sensitive(GTK_WIDGET(list)))
+                                           ++static_cast<decode_counter *>(self)->decodes;
+                                   }),
+                                   this);
+    }
+    ~decode_counter() { g_signal_handler_disconnect(widget("treeview_prgfiles"), handler); }
+};
+
+bool any_menu_shown()
+{
+    bool shown = false;
+    GList *toplevels = gtk_window_list_toplevels();
+    for (GList *t = toplevels; t; t = t->next) {
+        GtkWidget *child = gtk_bin_get_child(GTK_BIN(t->data));
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+            shown = true;
+    }
+    g_list_free(toplevels);
+    return shown;
+}
+
+void close_menus()
+{
+    GList *toplevels = gtk_window_list_toplevels();
+    for (GList *t = toplevels; t; t = t->next) {
+        GtkWidget *child = gtk_bin_get_child(GTK_BIN(t->data));
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+            gtk_menu_popdown(GTK_MENU(child));
+    }
+    g_list_free(toplevels);
+}
+
+// Sends a right-button press on the row as the window system would.
+void right_click_on_row(const std::string &name)
+{
+    GtkTreeView *view = GTK_TREE_VIEW(widget("treeview_prgfiles"));
+    GtkTreePath *path = path_of_row(name);
+    GdkRectangle area;
+    gtk_tree_view_get_cell_area(view, path, nullptr, &area);
+    gtk_tree_path_free(path);
+    GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(view)));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = area.x + 5;
+    event->button.y = area.y + area.height / 2.0;
+    event->button.button = 3;
+    event->button.device = gdk_device_get_core_pointer();
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+// Answers the next file chooser: notes how it opened, picks path (switching to the
+// all-files filter first when asked) and confirms it.
+struct chooser_answer {
+    std::string path;
+    bool use_all_files = false;
+    std::string seen_title;
+    std::string seen_filter;
+    std::string seen_folder;
+    bool picked = false;
+    bool answered = false;
+
+    void arm() { g_timeout_add(50, &chooser_answer::poll, this); }
+
+    static GtkWidget *open_chooser()
+    {
+        GtkWidget *found = nullptr;
+        GList *toplevels = gtk_window_list_toplevels();
+        for (GList *t = toplevels; t; t = t->next)
+            if (GTK_IS_FILE_CHOOSER_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+                found = GTK_WIDGET(t->data);
+        g_list_free(toplevels);
+        return found;
+    }
+
+    static gboolean poll(gpointer data)
+    {
+        auto *self = static_cast<chooser_answer *>(data);
+        GtkWidget *dialog = open_chooser();
+        if (!dialog)
+            return TRUE;
+        GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+        if (!self->picked) {
+            self->seen_title = gtk_window_get_title(GTK_WINDOW(dialog));
+            GtkFileFilter *filter = gtk_file_chooser_get_filter(chooser);
+            self->seen_filter = filter ? gtk_file_filter_get_name(filter) : "";
+            gchar *folder = gtk_file_chooser_get_current_folder(chooser);
+            self->seen_folder = folder ? folder : "";
+            g_free(folder);
+            if (self->use_all_files) {
+                GSList *filters = gtk_file_chooser_list_filters(chooser);
+                gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, 1)));
+                g_slist_free(filters);
+            }
+            gtk_file_chooser_set_filename(chooser, self->path.c_str());
+            self->picked = true;
+            return TRUE;
+        }
+        gchar *chosen = gtk_file_chooser_get_filename(chooser);
+        bool ready = chosen && self->path == chosen;
+        g_free(chosen);
+        if (!ready)
+            return TRUE;
+        self->answered = true;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        return FALSE;
+    }
+};
+
+// The items the PRG text view's own context menu starts with.
+std::vector<GtkWidget *> populated_popup(const char *view, GtkWidget *&menu)
+{
+    menu = gtk_menu_new();
+    g_object_ref_sink(menu);
+    g_signal_emit_by_name(widget(view), "populate-popup", menu);
+    GList *children = gtk_container_get_children(GTK_CONTAINER(menu));
+    std::vector<GtkWidget *> items;
+    for (GList *c = children; c; c = c->next)
+        items.push_back(GTK_WIDGET(c->data));
+    g_list_free(children);
+    return items;
+}
+
+std::string hello_basic;
+std::string screen_codes;
+
+// One program start per process, in a console folder holding the fake console.
+struct prg_environment : public ::testing::Environment {
+    static std::string root;
+    static std::string console_dir;
+
+    void SetUp() override
+    {
+        root = g_dir_make_tmp("prg_list_XXXXXX", nullptr);
+        console_dir = join(root, "console");
+        g_mkdir(console_dir.c_str(), 0700);
+        write_file(join(console_dir, "dorvane"), fake_console);
+        g_chmod(join(console_dir, "dorvane").c_str(), 0755);
+        write_file(join(root, "tape.tap"), "C64-TAPE-RAW\x01");
+        hello_basic = read_file(std::string(TEST_DATA_DIR) + "/prg-hello-basic.prg");
+        screen_codes = read_file(std::string(TEST_DATA_DIR) + "/prg-screen-codes.prg");
+        const std::string in = join(console_dir, "prg.in");
+        g_mkdir(in.c_str(), 0700);
+        write_file(join(in, "zeta.prg"), screen_codes);
+        write_file(join(in, "alpha.prg"), hello_basic);
+        write_file(join(in, "notes.txt"), "not a program\n");
+        write_file(join(in, "one-byte.prg"), "\x01");
+        g_mkdir(join(in, "middle-folder").c_str(), 0700);
+        g_unsetenv("TAPHOME");
+        // Options and the file chooser's recent files stay inside the test's folder.
+        g_setenv("XDG_CONFIG_HOME", join(root, "config").c_str(), TRUE);
+        g_setenv("XDG_DATA_HOME", join(root, "data").c_str(), TRUE);
+        g_mkdir(join(root, "data").c_str(), 0700);
+        ASSERT_EQ(g_chdir(console_dir.c_str()), 0);
+        int argc = 1;
+        static char name[] = "ui_prg_list";
+        static char *args[] = {name, nullptr};
+        char **argv = args;
+        app_startup(&argc, &argv);
+        gtk_widget_show(app_state.main_window);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_main")), 3);
+    }
+
+    void TearDown() override
+    {
+        gchar *command = g_strdup_printf("rm -rf '%s'", root.c_str());
+        if (system(command) != 0)
+            ADD_FAILURE() << "could not remove " << root;
+        g_free(command);
+    }
+};
+std::string prg_environment::root;
+std::string prg_environment::console_dir;
+::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new prg_environment);
+
+class prg_list : public ::testing::Test {
+protected:
+    const std::string &dir = prg_environment::console_dir;
+    const std::vector<std::string> all_rows = {"alpha.prg", "middle-folder", "notes.txt", "one-byte.prg", "zeta.prg"};
+
+    // A Test run with the fake console; waits until the list is refilled.
+    void run_test(bool create_prg_files)
+    {
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("checkbutton_doprg")), create_prg_files);
+        app_state.attached_file = join(prg_environment::root, "tape.tap");
+        controls_set_sensitive(controls_mask_file_attached);
+        g_remove(join(dir, "args.txt").c_str());
+        g_signal_emit_by_name(widget("toolbutton_test"), "clicked");
+        ASSERT_TRUE(wait_until([&] {
+            return g_file_test(join(dir, "args.txt").c_str(), G_FILE_TEST_EXISTS) && !app_state.console_running
+                   && app_state.console_command.empty();
+        }));
+        run_for(50);
+    }
+
+    void SetUp() override
+    {
+        run_test(true);
+        ASSERT_EQ(list_names().size(), all_rows.size());
+    }
+};
+
+} // namespace
+
+TEST_F(prg_list, test_run_lists_every_entry_of_the_prg_folder_sorted_by_name)
+{
+    EXPECT_EQ(list_names(), all_rows);
+    GtkTreeViewColumn *column = gtk_tree_view_get_column(GTK_TREE_VIEW(widget("treeview_prgfiles")), 0);
+    ASSERT_NE(column, nullptr);
+    EXPECT_STREQ(gtk_tree_view_column_get_title(column), " File name ");
+    EXPECT_EQ(gtk_tree_view_column_get_sort_column_id(column), 0);
+
+    // A run started with PRG creation off leaves the list empty, as the run's start left it.
+    run_test(false);
+    EXPECT_TRUE(list_names().empty());
+    EXPECT_EQ(view_text("textview_prgfiles_hex"), "");
+    EXPECT_EQ(entry_text("textentry_prg_basic_filename"), "");
+}
+
+TEST_F(prg_list, selection_decodes_into_the_page_in_front_after_one_deferred_timer)
+{
+    set_page(2);
+    decode_counter counter;
+    move_cursor_to("zeta.prg");
+    move_cursor_to("notes.txt");
+    move_cursor_to("alpha.prg");
+    // Nothing is decoded inside the click that moved the cursor.
+    EXPECT_EQ(counter.decodes, 0);
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_basic_filename") == "alpha.prg"; }));
+    run_for(600);
+    EXPECT_EQ(counter.decodes, 1);
+    std::string listing;
+    ASSERT_TRUE(basic_listing(as_bytes(hello_basic), listing));
+    EXPECT_EQ(view_text("textview_prgfiles_basic"), listing);
+    EXPECT_EQ(current_page(), 2);
+    EXPECT_TRUE(gtk_widget_has_focus(widget("treeview_prgfiles")));
+    EXPECT_TRUE(gtk_widget_get_sensitive(widget("treeview_prgfiles")));
+    EXPECT_FALSE(gtk_widget_get_visible(widget("progressbar_prg_files_processing")));
+
+    // The hex page in front decodes the next selection as hex, with the conversion option read now.
+    set_page(0);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("checkbutton_prg_hex_convert")), TRUE);
+    move_cursor_to("zeta.prg");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "zeta.prg"; }));
+    std::string dump;
+    ASSERT_TRUE(hex_dump(as_bytes(screen_codes), true, dump, nullptr));
+    EXPECT_EQ(view_text("textview_prgfiles_hex"), dump);
+    EXPECT_EQ(counter.decodes, 2);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("checkbutton_prg_hex_convert")), FALSE);
+}
+
+TEST_F(prg_list, view_in_dasm_switches_pages_and_load_foreign_does_not)
+{
+    set_page(0);
+    move_cursor_to("zeta.prg");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "zeta.prg"; }));
+
+    GtkWidget *menu = popupmenu_prg_handlers_build();
+    gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_view_in_dasm")));
+    gtk_widget_destroy(menu);
+    EXPECT_EQ(current_page(), 1);
+    EXPECT_EQ(entry_text("textentry_prg_dasm_filename"), "zeta.prg");
+    std::string listing;
+    ASSERT_TRUE(dasm_listing(as_bytes(screen_codes), dasm_options{}, listing));
+    EXPECT_EQ(view_text("textview_prgfiles_dasm"), listing);
+
+    // The foreign file goes into the view whose menu was used; the page in front stays.
+    const std::string foreign_dir = join(prg_environment::root, "elsewhere");
+    g_mkdir(foreign_dir.c_str(), 0700);
+    const std::string foreign = join(foreign_dir, "game.bin");
+    write_file(foreign, hello_basic);
+    set_page(1);
+    GtkWidget *text_menu = nullptr;
+    std::vector<GtkWidget *> items = populated_popup("textview_prgfiles_hex", text_menu);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items[0])), "Load foreign PRG file...");
+    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(items[1]));
+    EXPECT_TRUE(gtk_widget_get_visible(items[0]) && gtk_widget_get_visible(items[1]));
+
+    chooser_answer answer;
+    answer.path = foreign;
+    answer.use_all_files = true;
+    answer.arm();
+    gtk_menu_item_activate(GTK_MENU_ITEM(items[0]));
+    g_object_unref(text_menu);
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.seen_title, "Select a PRG file");
+    EXPECT_EQ(answer.seen_filter, "  PRG files (*.PRG) ");
+    EXPECT_EQ(current_page(), 1);
+    EXPECT_EQ(entry_text("textentry_prg_hexview_filename"), "game.bin");
+    std::string dump;
+    ASSERT_TRUE(hex_dump(as_bytes(hello_basic), false, dump, nullptr));
+    EXPECT_EQ(view_text("textview_prgfiles_hex"), dump);
+
+    // The next chooser opens where the last one was confirmed, with the filter it had.
+    items = populated_popup("textview_prgfiles_basic", text_menu);
+    chooser_answer again;
+    again.path = foreign;
+    again.arm();
+    gtk_menu_item_activate(GTK_MENU_ITEM(items[0]));
+    g_object_unref(text_menu);
+    ASSERT_TRUE(again.answered);
+    EXPECT_EQ(again.seen_filter, "  All files (*.*) ");
+    EXPECT_EQ(again.seen_folder, foreign_dir);
+    EXPECT_EQ(current_page(), 1);
+    EXPECT_EQ(entry_text("textentry_prg_basic_filename"), "game.bin");
+}
+
+TEST_F(prg_list, one_byte_file_shows_empty_views_and_the_not_a_listing_message)
+{
+    set_page(0);
+    move_cursor_to("one-byte.prg");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "one-byte.prg"; }));
+    GtkWidget *menu = popupmenu_prg_handlers_build();
+    gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_view_in_dasm")));
+    gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_view_as_basic_listing")));
+    gtk_widget_destroy(menu);
+    EXPECT_EQ(view_text("textview_prgfiles_hex"), "");
+    EXPECT_EQ(view_text("textview_prgfiles_dasm"), "");
+    EXPECT_EQ(view_text("textview_prgfiles_basic"), "\nNot a valid CBM BASIC listing!\n");
+    for (const char *entry : {"textentry_prg_hexview_filename", "textentry_prg_dasm_filename",
+                              "textentry_prg_basic_filename"})
+        EXPECT_EQ(entry_text(entry), "one-byte.prg") << entry;
+    EXPECT_EQ(current_page(), 2);
+}
+
+TEST_F(prg_list, right_click_without_a_selection_shows_no_menu_and_selects_nothing)
+{
+    gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget("treeview_prgfiles"))));
+    run_for(50);
+    right_click_on_row("notes.txt");
+    run_for(300);
+    EXPECT_FALSE(any_menu_shown());
+    EXPECT_TRUE(selected_names().empty());
+
+    // With a row selected the menu opens, and the row under the pointer does not become selected.
+    set_page(2);
+    move_cursor_to("alpha.prg");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_basic_filename") == "alpha.prg"; }));
+    right_click_on_row("zeta.prg");
+    EXPECT_TRUE(wait_until(any_menu_shown));
+    EXPECT_EQ(selected_names(), std::vector<std::string>{"alpha.prg"});
+    close_menus();
+}
