@@ -140,7 +140,7 @@ void log_show(const std::string &text)
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text.c_str(), -1);
 }
 
-void on_include_toggled(GtkCellRendererToggle *toggle, gchar *path, gpointer)
+void on_include_toggled(GtkCellRendererToggle *, gchar *path, gpointer)
 {
     repair_region *region = current_region();
     GtkTreePath *tree_path = gtk_tree_path_new_from_string(path);
@@ -151,7 +151,9 @@ void on_include_toggled(GtkCellRendererToggle *toggle, gchar *path, gpointer)
     }
     std::size_t row = static_cast<std::size_t>(gtk_tree_path_get_indices(tree_path)[0]);
     gtk_tree_path_free(tree_path);
-    repair_chain_toggle(*region, row, !gtk_cell_renderer_toggle_get_active(toggle));
+    if (row >= region->chain_rows.size())
+        return;
+    repair_chain_toggle(*region, row, !region->chain_rows[row].include);
     chain_ticks_refresh(*region);
 }
 

@@ -1,0 +1,347 @@
+// The Tape Split, Tape Editor and CBM File Repair pages after a Test run on a fake console that
+// leaves a fixture report: marks, buttons, dialogs, the System Log, the region review and the
+// files the tools write.
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/report_model.h"
+#include "shell/app_state.h"
+#include "tape/cbm_repair_view.h"
+#include "ui_support.h"
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+// tools-demo-report.txt describes a 2020-byte tape: a faulty FIRST header (1) with its healthy
+// REPEAT (3) behind 15 unrecognised pulses (2), data copies FIRST (4) and faulty REPEAT (5),
+// unrecognised stretches of 20 (6) and 80 (7) pulses, a pause (8) and a second program (9).
+constexpr long tape_length = 2020;
+
+bytes demo_tape()
+{
+    bytes image(tape_length);
+    const std::string head = "C64-TAPE-RAW";
+    for (std::size_t i = 0; i < head.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(head[i]);
+    image[12] = 1;
+    for (std::size_t i = 16; i < 20; ++i)
+        image[i] = 0xEE;  // a size field that lies
+    for (std::size_t i = 20; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(1 + i % 251);
+    return image;
+}
+
+bytes file_bytes(const std::string &path)
+{
+    gchar *contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+        return {};
+    bytes result(contents, contents + length);
+    g_free(contents);
+    return result;
+}
+
+bytes range(const bytes &source, long from, long to_inclusive)
+{
+    return bytes(source.begin() + from, source.begin() + to_inclusive + 1);
+}
+
+void add(bytes &to, const bytes &more) { to.insert(to.end(), more.begin(), more.end()); }
+
+bytes with_size_field(bytes image)
+{
+    std::uint32_t size = static_cast<std::uint32_t>(image.size() - 20);
+    for (int i = 0; i < 4; ++i)
+        image[16 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return image;
+}
+
+struct tools_env {
+    std::string console;
+    std::string tapes;
+};
+
+tools_env &env()
+{
+    static tools_env e = [] {
+        tools_env made{ui::make_temp_dir("tools-console"), ui::make_temp_dir("tools-tapes")};
+        ui::write_fake_console(made.console, "[ -f report.in ] && cp report.in dvreport.txt");
+        ui::start_app({made.console, {}, true});
+        return made;
+    }();
+    return e;
+}
+
+// Runs Test on a tape of this name with the given report, as the user would after attaching it.
+std::string test_run(const std::string &tape_name, const std::string &report)
+{
+    tools_env &e = env();
+    std::string tape = e.tapes + "/" + tape_name;
+    bytes image = demo_tape();
+    ui::write_file(tape, std::string(image.begin(), image.end()));
+    ui::write_file(e.console + "/report.in", report);
+    app_state.attached_file = tape;
+    app_state.last_folder = e.tapes;
+    ui::click("toolbutton_test");
+    EXPECT_TRUE(ui::pump_until([] { return !app_state.console_running && gtk_widget_is_sensitive(ui::w("toolbutton_test")); }));
+    ui::pump_for(50);
+    return tape;
+}
+
+std::string demo_report()
+{
+    return ui::read_file(std::string(TEST_DATA_DIR) + "/tools-demo-report.txt");
+}
+
+std::string label_text(GtkWidget *container)
+{
+    if (GTK_IS_LABEL(container))
+        return gtk_label_get_text(GTK_LABEL(container));
+    std::string found;
+    if (GTK_IS_CONTAINER(container)) {
+        GList *children = gtk_container_get_children(GTK_CONTAINER(container));
+        for (GList *l = children; l && found.empty(); l = l->next)
+            found = label_text(GTK_WIDGET(l->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+// The text of the information window titled title, which is then closed; "<none>" without one.
+std::string take_dialog(const std::string &title)
+{
+    ui::pump_pending();
+    GtkWidget *dialog = ui::window_titled(title);
+    if (!dialog)
+        return "<none>";
+    std::string text = label_text(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
+    gtk_widget_destroy(dialog);
+    ui::pump_pending();
+    return text;
+}
+
+std::string label(const char *name) { return gtk_label_get_text(GTK_LABEL(ui::w(name))); }
+
+std::vector<int> flagged(int column)
+{
+    std::vector<int> found;
+    for (const report_entry &row : report_entries_collect())
+        if (column == col_cut_before ? row.cut_before : row.exclude)
+            found.push_back(row.index);
+    return found;
+}
+
+// Clicks the toggle of view's column `column` in row `row`, as a click on the check box does.
+void toggle_cell(const char *view_name, int column, const char *row)
+{
+    GtkTreeViewColumn *col = gtk_tree_view_get_column(GTK_TREE_VIEW(ui::w(view_name)), column);
+    GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(col));
+    ASSERT_TRUE(cells && GTK_IS_CELL_RENDERER_TOGGLE(cells->data));
+    g_signal_emit_by_name(cells->data, "toggled", row);
+    g_list_free(cells);
+    ui::pump_pending();
+}
+
+std::vector<bool> chain_ticks()
+{
+    std::vector<bool> ticks;
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_cbm_file_repair_faulty_files")));
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gboolean include = FALSE;
+        gtk_tree_model_get(model, &iter, 0, &include, -1);
+        ticks.push_back(include);
+    }
+    return ticks;
+}
+
+std::vector<std::string> column_titles(const char *view_name)
+{
+    std::vector<std::string> titles;
+    GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(ui::w(view_name)));
+    for (GList *l = columns; l; l = l->next)
+        titles.push_back(gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data)));
+    g_list_free(columns);
+    return titles;
+}
+
+TEST(tape_tools_pages, views_show_their_columns_over_the_report)
+{
+    env();
+    EXPECT_EQ(column_titles("treeview_file_split"),
+              (std::vector<std::string>{" Index ", " Offset ", " Type descriptor ", " Cut before ", " File name "}));
+    EXPECT_EQ(column_titles("treeview_tape_editor"),
+              (std::vector<std::string>{" Index ", " Offset ", " Pulses ", " Type descriptor ", " Exclude ",
+                                        " File name "}));
+    EXPECT_EQ(column_titles("treeview_cbm_file_repair_faulty_files"),
+              (std::vector<std::string>{" Include ", " Index ", " Pulses ", " File ID ", " Type descriptor "}));
+    EXPECT_EQ(gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_tape_editor"))), GTK_TREE_MODEL(file_list_store));
+    EXPECT_FALSE(gtk_widget_get_sensitive(ui::w("radiobutton_cbm_file_repair_radio_reconstruct")));
+}
+
+TEST(tape_tools_pages, split_analyzes_logs_idx_lines_and_writes_one_tape_per_program)
+{
+    test_run("tools-demo.tap", demo_report());
+    ASSERT_TRUE(report_loaded());
+    toggle_cell("treeview_file_split", 3, "2");  // a mark by hand, replaced by the analysis
+    EXPECT_EQ(flagged(col_cut_before), std::vector<int>{3});
+
+    ui::click("button_split_analyze");
+    EXPECT_NE(take_dialog("Analysis completed"), "<none>");
+    EXPECT_EQ(flagged(col_cut_before), std::vector<int>{9});
+    EXPECT_NE(ui::text_view_text("textview_log").find("Split offsets as IDX entries:\n0x14\t\tGAME\n0x650\t\tTWO/PART\n"),
+              std::string::npos);
+
+    ui::click("button_split_split");
+    EXPECT_EQ(take_dialog("Split tape"),
+              "The split process has completed.\nNote that the details of the split\nare shown within the System "
+              "Log\ntab.");
+    EXPECT_NE(ui::text_view_text("textview_log")
+                  .find("Results of the split:\n"
+                        "Filename: GAME - Start: 20 - End: 1615 - Block len: 1596\n"
+                        "Filename: TWO_PART - Start: 1616 - End: 2019 - Block len: 404\n"),
+              std::string::npos);
+    bytes source = demo_tape();
+    bytes first = range(source, 0, 1615);
+    bytes second = range(source, 0, 19);
+    add(second, range(source, 1616, 2019));
+    EXPECT_EQ(file_bytes(env().tapes + "/splitted-0000-(GAME).tap"), with_size_field(first));
+    EXPECT_EQ(file_bytes(env().tapes + "/splitted-0001-(TWO_PART).tap"), with_size_field(second));
+
+    ui::click("button_split_clear_all_split_points");
+    EXPECT_TRUE(flagged(col_cut_before).empty());
+    ui::click("button_split_split");
+    EXPECT_EQ(take_dialog("Split tape"), "No split point set.");
+}
+
+TEST(tape_tools_pages, editor_drops_the_excluded_entries)
+{
+    test_run("tools-demo.tap", demo_report());
+    toggle_cell("treeview_tape_editor", 4, "0");  // row 1 ticked by hand
+    ui::click("button_tape_editor_exclude_unrecognized");
+    EXPECT_EQ(flagged(col_exclude), (std::vector<int>{1, 2, 6, 7}));
+    toggle_cell("treeview_tape_editor", 4, "0");
+    EXPECT_EQ(flagged(col_exclude), (std::vector<int>{2, 6, 7}));
+
+    ui::click("button_tape_editor_save_tape_as");
+    EXPECT_EQ(take_dialog("Tape Editor"), "Operation finished. Check file:\nedited_tools-demo.tap");
+    bytes source = demo_tape();
+    bytes expected = range(source, 0, 499);
+    add(expected, range(source, 515, 1499));
+    add(expected, range(source, 1600, 2019));
+    EXPECT_EQ(file_bytes(env().tapes + "/edited_tools-demo.tap"), with_size_field(expected));
+    EXPECT_EQ(file_bytes(env().tapes + "/tools-demo.tap"), source);
+
+    ui::click("button_tape_editor_include_all_files");
+    EXPECT_TRUE(flagged(col_exclude).empty());
+    ui::click("button_tape_editor_save_tape_as");
+    EXPECT_EQ(take_dialog("Tape Editor"), "No changes to save.");
+}
+
+TEST(tape_tools_pages, repair_reviews_the_regions_and_repairs_the_chosen_ones)
+{
+    test_run("tools-demo.tap", demo_report());
+    ui::click("button_cbm_file_repair_analyze");
+    EXPECT_EQ(ui::text_view_text("textview_cbm_file_repair"),
+              "Index: 1 - C64 ROM-TAPE HEADER - File ID: FIRST\n"
+              " - can be fixed using its REPEAT copy at index 3\n"
+              "Index: 5 - C64 ROM-TAPE DATA - File ID: REPEAT\n"
+              " - can be fixed using its FIRST copy at index 4\n"
+              "Faulty CBM region count: 2 - Can be fixed: 2\n");
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_current"), "1");
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_total"), "2");
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_size_current"), "436");
+    EXPECT_EQ(label("label_cbm_file_repair_healthy_index"), "3");
+    EXPECT_EQ(label("label_cbm_file_repair_healthy_pulses"), "285");
+    EXPECT_EQ(label("label_cbm_file_repair_healthy_data_pulses"), "148");
+    EXPECT_EQ(label("label_cbm_file_repair_healthy_id"), "REPEAT");
+    EXPECT_EQ(label("label_cbm_file_repair_healthy_type"), "C64 ROM-TAPE HEADER");
+    EXPECT_EQ(chain_ticks(), std::vector<bool>{true});
+
+    ui::click("button_cbm_file_repair_previous_region");  // already at the first
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_current"), "1");
+    // region 1 stays as it is on the tape
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_cbm_file_repair_fix_region")), FALSE);
+    EXPECT_FALSE(gtk_widget_get_sensitive(ui::w("treeview_cbm_file_repair_faulty_files")));
+
+    ui::click("button_cbm_file_repair_next_region");
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_current"), "2");
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_cbm_file_repair_fix_region"))));
+    EXPECT_TRUE(gtk_widget_get_sensitive(ui::w("treeview_cbm_file_repair_faulty_files")));
+    EXPECT_EQ(label("label_cbm_file_repair_healthy_index"), "4");
+    EXPECT_EQ(label("label_cbm_file_repair_healthy_id"), "FIRST");
+    EXPECT_EQ(chain_ticks(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_size_current"), "368");
+
+    toggle_cell("treeview_cbm_file_repair_faulty_files", 0, "1");
+    EXPECT_EQ(chain_ticks(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_size_current"), "268");
+    toggle_cell("treeview_cbm_file_repair_faulty_files", 0, "0");  // the faulty copy stays ticked
+    EXPECT_EQ(chain_ticks(), (std::vector<bool>{true, false, false}));
+    toggle_cell("treeview_cbm_file_repair_faulty_files", 0, "2");
+    EXPECT_EQ(chain_ticks(), (std::vector<bool>{true, true, true}));
+    toggle_cell("treeview_cbm_file_repair_faulty_files", 0, "1");
+    ui::click("button_cbm_file_repair_select_all");
+    EXPECT_EQ(chain_ticks(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_size_current"), "368");
+    ui::click("button_cbm_file_repair_next_region");  // already at the last
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_current"), "2");
+    ui::click("button_cbm_file_repair_previous_region");
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_cbm_file_repair_fix_region"))));
+
+    ui::click("button_cbm_file_repair_fix_all");
+    EXPECT_EQ(take_dialog("CBM File Repair"), "Operation finished. Check file:\nrepaired_tools-demo.tap");
+    bytes source = demo_tape();
+    bytes expected = range(source, 0, 0x4D0 - 1);       // up to the faulty REPEAT's data
+    add(expected, range(source, 0x340, 0x400 + 19));    // its FIRST twin's data and checkbyte
+    add(expected, {0x56, 0x30});
+    add(expected, bytes(78, 0x30));
+    add(expected, range(source, 1600, 2019));           // after the chain (entries 5 to 7)
+    EXPECT_EQ(file_bytes(env().tapes + "/repaired_tools-demo.tap"), with_size_field(expected));
+
+    // a new console run empties the page
+    test_run("tools-demo.tap", demo_report());
+    EXPECT_EQ(ui::text_view_text("textview_cbm_file_repair"), "");
+    EXPECT_EQ(label("label_cbm_file_repair_faulty_total"), "-");
+    EXPECT_TRUE(chain_ticks().empty());
+    ui::click("button_cbm_file_repair_fix_all");
+    EXPECT_EQ(take_dialog("CBM File Repair"), "No file to repair.");
+}
+
+TEST(tape_tools_pages, tools_refuse_other_images_and_wait_for_a_report)
+{
+    test_run("tools-demo.Tap", demo_report());
+    struct refusal {
+        const char *button;
+        const char *title;
+        const char *text;
+    } refusals[] = {
+        {"button_split_analyze", "Analyze tape", "You can only analyze and split TAP files."},
+        {"button_split_split", "Split tape", "You can only split TAP files."},
+        {"button_tape_editor_exclude_unrecognized", "Tape Editor", "You can only edit and save TAP files."},
+        {"button_tape_editor_save_tape_as", "Tape Editor", "You can only save TAP files."},
+        {"button_cbm_file_repair_analyze", "CBM File Repair", "You can only analyze and repair TAP files."},
+        {"button_cbm_file_repair_fix_all", "CBM File Repair", "You can only repair TAP files."},
+    };
+    for (const refusal &r : refusals) {
+        ui::click(r.button);
+        EXPECT_EQ(take_dialog(r.title), r.text) << r.button;
+    }
+
+    test_run("tools-demo.tap", "TAP Size    : 20\nRead test         : OK\nFile Type: UNRECOGNIZED\n");
+    ASSERT_FALSE(report_loaded());
+    for (const refusal &r : refusals) {
+        ui::click(r.button);
+        EXPECT_EQ(take_dialog(r.title), "<none>") << r.button;
+    }
+}
+
+}  // namespace
