@@ -11,18 +11,13 @@
 #include "console/console_worker.h"
 #include "console/report_plain.h"
 #include "prg/prg_list_ui.h"
+#include "report/report_model.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
 #include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
-
-// Hooks of the PRG list, the report model and the repair page. They are weak so that a
-// run still works in a build where one of those pages is not there.
-void prg_views_clear() __attribute__((weak));
-void prg_list_refresh(const std::string &console_dir) __attribute__((weak));
-void report_rebuild(bool batch) __attribute__((weak));
-void cbm_repair_reset() __attribute__((weak));
+#include "tape/cbm_repair_view.h"
 
 namespace {
 
@@ -57,10 +52,8 @@ std::string additional_parameters()
 void run_begin()
 {
     controls_disable_all();
-    if (prg_views_clear)
-        prg_views_clear();
-    if (cbm_repair_reset)
-        cbm_repair_reset();
+    prg_views_clear();
+    cbm_repair_reset();
     log_append(app_state.console_command);
     log_append("\n");
     app_state.console_output_set = false;
@@ -103,18 +96,6 @@ void completion_log()
     }
 }
 
-void report_rebuild_hook(bool batch)
-{
-    if (report_rebuild)
-        report_rebuild(batch);
-}
-
-void prg_list_refresh_hook()
-{
-    if (prg_list_refresh)
-        prg_list_refresh(app_state.console_dir);
-}
-
 }  // namespace
 
 void report_plain_load(bool batch)
@@ -134,12 +115,12 @@ gboolean test_completion_poll(gpointer run_kind)
     const bool batch = GPOINTER_TO_INT(run_kind) != 0;
     app_state.console_command.clear();
     report_plain_load(batch);
-    report_rebuild_hook(batch);
+    report_rebuild(batch);
     if (batch) {
         status_set(_(" Batch scan complete"));
         controls_set_sensitive(controls_mask_batch_done);
     } else {
-        prg_list_refresh_hook();
+        prg_list_refresh(app_state.console_dir);
         controls_enable_all();
     }
     completion_log();
@@ -159,8 +140,8 @@ gboolean convert_completion_poll(gpointer run_kind)
     app_state.console_command.clear();
     if (!without_report) {
         report_plain_load(false);
-        report_rebuild_hook(false);
-        prg_list_refresh_hook();
+        report_rebuild(false);
+        prg_list_refresh(app_state.console_dir);
     }
     controls_enable_all();
     completion_log();

@@ -16,6 +16,7 @@
 #include "shell/app_state.h"
 #include "shell/startup.h"
 #include "shell/ui_helpers.h"
+#include "ui_support.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr const char *fake_console =
     "[ -f err.in ] && cat err.in >&2\n"
     "[ -f report.in ] && cp report.in dvreport.txt\n"
     "[ -f batch.in ] && cp batch.in dvbatch.txt\n"
+    "[ -f prg.in ] && mkdir -p prg && cp prg.in prg/LOADER.prg\n"
     "prev=\n"
     "for a in \"$@\"; do\n"
     "  if [ \"$prev\" = \"-o\" ]; then printf 'cleaned' > \"clean.$(basename \"$a\")\"; fi\n"
@@ -54,37 +56,16 @@ std::string join(const std::string &folder, const std::string &name)
 
 std::string read_file(const std::string &path)
 {
-    gchar *contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
         return "<missing>";
-    std::string result(contents, length);
-    g_free(contents);
-    return result;
+    return ui::read_file(path);
 }
 
-void write_file(const std::string &path, const std::string &bytes)
-{
-    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) << path;
-}
+void write_file(const std::string &path, const std::string &bytes) { ui::write_file(path, bytes); }
 
-GtkWidget *widget(const char *name) { return find_widget(app_state.main_window, name); }
-
-std::string view_text(const char *name)
-{
-    GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget(name)));
-    GtkTextIter start, end;
-    gtk_text_buffer_get_bounds(buffer, &start, &end);
-    gchar *text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
-    std::string result(text);
-    g_free(text);
-    return result;
-}
-
-void view_set_text(const char *name, const std::string &text)
-{
-    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget(name))), text.c_str(), -1);
-}
+GtkWidget *widget(const char *name) { return ui::w(name); }
+std::string view_text(const char *name) { return ui::text_view_text(name); }
+void view_set_text(const char *name, const std::string &text) { ui::text_view_set_text(name, text); }
 
 std::string status_text()
 {
@@ -99,18 +80,8 @@ std::string status_text()
     return result;
 }
 
-// Runs the main loop until done() holds or about ten seconds have passed.
-bool wait_until(const std::function<bool()> &done)
-{
-    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > deadline)
-            return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(2000);
-    }
-    return true;
-}
+// Runs the main loop until done() holds or ten seconds have passed.
+bool wait_until(const std::function<bool()> &done) { return ui::pump_until(done, 10000); }
 
 bool sensitive(const char *name) { return gtk_widget_get_sensitive(widget(name)); }
 
@@ -124,7 +95,7 @@ void set_additional_parameters(const char *text)
     gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget("comboboxentry_additional_params")))), text);
 }
 
-void click(const char *name) { g_signal_emit_by_name(widget(name), "clicked"); }
+void click(const char *name) { ui::click(name); }
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -152,23 +123,18 @@ struct console_environment : public ::testing::Environment {
 
     void SetUp() override
     {
-        root = g_dir_make_tmp("console_runs_XXXXXX", nullptr);
+        root = ui::make_temp_dir("console_runs");
         console_dir = join(root, "console it's \"$HOME\" `x` \\");
         tapes_dir = join(root, "tapes");
         g_mkdir(console_dir.c_str(), 0700);
         g_mkdir(tapes_dir.c_str(), 0700);
         write_file(join(console_dir, "dorvane"), fake_console);
         g_chmod(join(console_dir, "dorvane").c_str(), 0755);
-        g_unsetenv("TAPHOME");
+        ui::start_options options;
+        options.console_dir = console_dir;
         // The file chooser keeps its recently used list under the data folder.
-        g_setenv("XDG_DATA_HOME", root.c_str(), TRUE);
-        ASSERT_EQ(g_chdir(console_dir.c_str()), 0);
-        int argc = 1;
-        static char name[] = "ui_console_runs";
-        static char *args[] = {name, nullptr};
-        char **argv = args;
-        app_startup(&argc, &argv);
-        gtk_widget_show(app_state.main_window);
+        options.env = {{"TAPHOME", std::nullopt}, {"XDG_DATA_HOME", root}};
+        ui::start_app(options);
     }
 
     void TearDown() override
@@ -192,8 +158,8 @@ protected:
 
     void SetUp() override
     {
-        for (const char *name : {"args.txt", "hold", "out.in", "err.in", "report.in", "batch.in", "dvreport.txt",
-                                 "dvbatch.txt"})
+        for (const char *name : {"args.txt", "hold", "out.in", "err.in", "report.in", "batch.in", "prg.in",
+                                 "dvreport.txt", "dvbatch.txt", "prg/LOADER.prg", "prg"})
             g_remove(join(dir, name).c_str());
         tape = join(tapes, "it's \"a\" $x.tap");
         write_file(tape, "C64-TAPE-RAW\x01");
@@ -231,6 +197,12 @@ protected:
         ASSERT_TRUE(wait_until([] { return app_state.console_command.empty(); }));
     }
 
+    static int prg_rows()
+    {
+        GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget("treeview_prgfiles")));
+        return model ? gtk_tree_model_iter_n_children(model, nullptr) : -1;
+    }
+
     std::vector<std::string> console_args() const { return lines_of(read_file(join(dir, "args.txt"))); }
 };
 
@@ -240,6 +212,7 @@ TEST_F(console_runs, test_composes_logs_and_runs_the_command_line)
 {
     set_additional_parameters("-20");
     write_file(join(dir, "report.in"), "Report of \xe9t\xe9\n");
+    write_file(join(dir, "prg.in"), std::string("\x01\x08", 2));
     const std::string expected = console_command_compose_from_widgets(false, false) + "-20 -t " +
                                  console_quote_double(tape);
     ASSERT_EQ(expected.rfind(console_quote_single(join(dir, "dorvane")) + " ", 0), 0u) << expected;
@@ -260,6 +233,8 @@ TEST_F(console_runs, test_composes_logs_and_runs_the_command_line)
     for (const char *control : seven_controls)
         EXPECT_TRUE(sensitive(control)) << control << " after the run";
     EXPECT_EQ(view_text("textview_report"), "Report of \xc3\xa9t\xc3\xa9\n");
+    // The PRG list is refilled from the console's prg folder.
+    EXPECT_EQ(prg_rows(), 1);
     // Nothing captured: the log holds the command line only.
     EXPECT_EQ(view_text("textview_log"), expected + "\n");
 }
@@ -394,6 +369,7 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
     const std::string batch_dir = join(console_environment::root, "batch $dir");
     g_mkdir(batch_dir.c_str(), 0700);
     write_file(join(dir, "batch.in"), "Batch report\n");
+    write_file(join(dir, "prg.in"), std::string("\x01\x08", 2));
     set_additional_parameters("-16");
     set_toggle("checkbutton_incsubdirs", true);
     app_state.report_tape_file = "/earlier/tape.tap";
@@ -423,6 +399,8 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
         const bool on = name == "toolbutton_open_file" || name == "menuitem_file_open" || name == "toolbutton_batch";
         EXPECT_EQ(sensitive(control), on) << control;
     }
+    // The PRG list was emptied when the scan started and is not refilled after it.
+    EXPECT_EQ(prg_rows(), 0);
     // A batch report describes no single tape.
     EXPECT_EQ(app_state.report_tape_file, "/earlier/tape.tap");
     EXPECT_EQ(app_state.report_dir, "/earlier");
