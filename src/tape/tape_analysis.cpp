@@ -211,3 +211,54 @@ analysis_layout_status analysis_layout_build(std::span<const std::uint8_t> image
     out.line_index[static_cast<std::size_t>(lines)] = static_cast<std::uint32_t>(filling.entries);
     return analysis_layout_status::ok;
 }
+
+void analysis_lines_segments(const analysis_layout &layout, std::int64_t first, std::int64_t count, int pos,
+                             bool vertical, int height, std::vector<analysis_segment> &out)
+{
+    const std::int64_t lines = layout.line_count();
+    for (std::int64_t k = 0; k < count; ++k) {
+        const std::int64_t line = first + k;
+        if (line < 0)
+            continue;
+        if (line >= lines)
+            break;
+        const std::uint32_t begin = layout.line_index[static_cast<std::size_t>(line)];
+        const std::uint32_t end = layout.line_index[static_cast<std::size_t>(line) + 1];
+        const int at = pos + static_cast<int>(k);
+        for (std::uint32_t e = begin; e < end; ++e) {
+            const int v = analysis_entry_length(layout.raw_workspace[e]);
+            if (v < 0)
+                continue;
+            if (vertical)
+                out.push_back({2 * v, at, 2 * v + 1, at});
+            else
+                out.push_back({at, height - 2 * v, at, height - 2 * v - 1});
+        }
+    }
+}
+
+analysis_scroll_step analysis_scroll_plan(std::int64_t old_first, std::int64_t new_first, int page)
+{
+    analysis_scroll_step step;
+    const std::int64_t d = new_first - old_first;
+    step.delta = static_cast<int>(d);
+    if (d >= page || -d >= page) {
+        step.full_redraw = true;
+        return step;
+    }
+    const int di = static_cast<int>(d);
+    if (di > 0) {
+        step.copy_from = di;
+        step.copy_to = 0;
+        step.copy_count = page - di;
+        step.draw_at = page - di;
+        step.draw_count = di;
+    } else {
+        step.copy_from = 0;
+        step.copy_to = -di;
+        step.copy_count = page + di;
+        step.draw_at = 0;
+        step.draw_count = -di;
+    }
+    return step;
+}

@@ -65,3 +65,26 @@ inline int analysis_entry_length(std::uint16_t entry)
 {
     return (entry & analysis_long_bit) ? -1 : static_cast<int>(entry & 0x7FFF);
 }
+
+// A dot of the plot as a line segment from (x1, y1) to (x2, y2), laid out like GdkSegment.
+struct analysis_segment {
+    int x1, y1, x2, y2;
+};
+
+// Appends the dots of lines first .. first + count - 1 (those that exist) drawn at positions
+// pos, pos + 1, ... along the tape axis: rows in the vertical layout, columns in the horizontal
+// one (height is the area's height, which the horizontal layout measures lengths up from).
+void analysis_lines_segments(const analysis_layout &layout, std::int64_t first, std::int64_t count, int pos,
+                             bool vertical, int height, std::vector<analysis_segment> &out);
+
+// What a scroll from old_first to new_first does to a page of page lines.
+struct analysis_scroll_step {
+    bool full_redraw = false;  // a page or more: draw the page anew
+    int copy_from = 0;         // positions copy_from .. copy_from + copy_count - 1 of the pixmap
+    int copy_to = 0;           // move to copy_to ..
+    int copy_count = 0;
+    int draw_at = 0;           // positions draw_at .. draw_at + draw_count - 1 are cleared and
+    int draw_count = 0;        // get the lines that now fall into them
+    int delta = 0;             // new_first - old_first
+};
+analysis_scroll_step analysis_scroll_plan(std::int64_t old_first, std::int64_t new_first, int page);

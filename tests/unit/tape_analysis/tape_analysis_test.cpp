@@ -103,3 +103,65 @@ TEST(TapeAnalysisLayout, DmpSamplesAfterAnOverflowAreLong)
     EXPECT_EQ(layout.raw_workspace[16], analysis_long_bit | 1);
     EXPECT_EQ(layout.raw_workspace[17], 1);
 }
+
+TEST(TapeAnalysisDrawing, DotsAreTwoPixelsAlongTheLengthAxisInBothLayouts)
+{
+    auto image = tap_image(1, {0x30, 0x00, 0x00, 0x08, 0x00, 0x42});  // short, long (no dot), short
+    analysis_layout layout;
+    ASSERT_EQ(analysis_layout_build(image, layout), analysis_layout_status::ok);
+    std::vector<analysis_segment> dots;
+    analysis_lines_segments(layout, 0, 10, 3, true, 396, dots);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_EQ((std::vector<int>{dots[0].x1, dots[0].y1, dots[0].x2, dots[0].y2}),
+              (std::vector<int>{0x60, 3, 0x61, 3}));
+    dots.clear();
+    analysis_lines_segments(layout, 0, 10, 7, false, 512, dots);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_EQ((std::vector<int>{dots[1].x1, dots[1].y1, dots[1].x2, dots[1].y2}),
+              (std::vector<int>{7, 512 - 0x84, 7, 512 - 0x84 - 1}));
+}
+
+TEST(TapeAnalysisDrawing, NoLinePastTheLastIsDrawn)
+{
+    // 20 pulses of 100 units: 2000 units, lines 0 to 3; asking for a page of 396 draws those.
+    std::vector<std::uint8_t> image = tap_image(1, {});
+    for (int i = 0; i < 20; ++i)
+        image.push_back(100);
+    analysis_layout layout;
+    ASSERT_EQ(analysis_layout_build(image, layout), analysis_layout_status::ok);
+    EXPECT_EQ(layout.line_count(), 4u);
+    std::vector<analysis_segment> dots;
+    analysis_lines_segments(layout, 0, 396, 0, true, 396, dots);
+    EXPECT_EQ(dots.size(), 20u);
+    for (const auto &d : dots)
+        EXPECT_LT(d.y1, 4);
+}
+
+TEST(TapeAnalysisDrawing, ScrollPlanMovesThePageAndDrawsOnlyTheUncoveredLines)
+{
+    struct Case {
+        std::int64_t from, to;
+        int page;
+        bool full;
+        int copy_from, copy_to, copy_count, draw_at, draw_count;
+    };
+    const Case cases[] = {
+        {10, 11, 396, false, 1, 0, 395, 395, 1},   // one line down: one line drawn
+        {10, 9, 396, false, 0, 1, 395, 0, 1},      // one line up
+        {10, 10, 396, false, 0, 0, 396, 0, 0},     // no move: nothing drawn
+        {0, 396, 396, true, 0, 0, 0, 0, 0},        // a page or more: full redraw
+        {500, 104, 396, true, 0, 0, 0, 0, 0},
+        {500, 105, 396, false, 0, 395, 1, 0, 395},
+    };
+    for (const Case &c : cases) {
+        const analysis_scroll_step s = analysis_scroll_plan(c.from, c.to, c.page);
+        EXPECT_EQ(s.full_redraw, c.full) << c.from << "->" << c.to;
+        if (c.full)
+            continue;
+        EXPECT_EQ(s.copy_from, c.copy_from) << c.from << "->" << c.to;
+        EXPECT_EQ(s.copy_to, c.copy_to) << c.from << "->" << c.to;
+        EXPECT_EQ(s.copy_count, c.copy_count) << c.from << "->" << c.to;
+        EXPECT_EQ(s.draw_at, c.draw_at) << c.from << "->" << c.to;
+        EXPECT_EQ(s.draw_count, c.draw_count) << c.from << "->" << c.to;
+    }
+}
