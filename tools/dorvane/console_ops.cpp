@@ -1,0 +1,298 @@
+// Image loading, cleaning, conversion, audio and whole-file output of the stand-in console.
+#include "console_ops.h"
+
+#include "tape/cbm_rom_format.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+constexpr std::uint32_t trailing_silence_seconds = 5;
+
+// The TAP header of an output image: a TAP source keeps its own header with the new
+// version; a DMP source gets a C64 TAP header with its platform and video standard.
+std::vector<std::uint8_t> output_header(const console_image &image, std::uint8_t version)
+{
+    std::vector<std::uint8_t> out;
+    if (tape_header_is_dmp(image.header)) {
+        tap_header_append(out, version);
+        out[tape_offset_platform] = image.header.platform;
+        out[tape_offset_video] = image.header.video;
+    } else {
+        out.assign(image.header.raw, image.header.raw + tape_header_size);
+        out[tape_offset_version] = version;
+    }
+    return out;
+}
+
+std::uint8_t output_version(const console_image &image)
+{
+    return tape_header_is_dmp(image.header) ? 1 : image.header.version;
+}
+
+void append_pulse(std::vector<std::uint8_t> &out, const tape_pulse &p, std::uint8_t version)
+{
+    if (!p.is_long && p.units >= 1 && p.units <= 255)
+        out.push_back(static_cast<std::uint8_t>(p.units));
+    else
+        tap_pulse_append(out, p.units * tape_cycles_per_unit, version);
+}
+
+void put_le(std::vector<std::uint8_t> &out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void put_be(std::vector<std::uint8_t> &out, std::uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::vector<std::uint8_t> audio_header(bool wav, std::uint32_t data_bytes)
+{
+    std::vector<std::uint8_t> h;
+    if (wav) {
+        h.insert(h.end(), {'R', 'I', 'F', 'F'});
+        put_le(h, 36 + data_bytes, 4);
+        h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        put_le(h, 16, 4);                       // fmt chunk size
+        put_le(h, 1, 2);                        // PCM
+        put_le(h, 1, 2);                        // mono
+        put_le(h, console_audio_rate, 4);
+        put_le(h, console_audio_rate * 2, 4);   // bytes per second
+        put_le(h, 2, 2);                        // bytes per sample frame
+        put_le(h, 16, 2);                       // bits per sample
+        h.insert(h.end(), {'d', 'a', 't', 'a'});
+        put_le(h, data_bytes, 4);
+    } else {
+        h.insert(h.end(), {'.', 's', 'n', 'd'});
+        put_be(h, 24, 4);                       // offset of the samples
+        put_be(h, data_bytes, 4);
+        put_be(h, 3, 4);                        // 16-bit linear PCM
+        put_be(h, console_audio_rate, 4);
+        put_be(h, 1, 4);                        // mono
+    }
+    return h;
+}
+
+}  // namespace
+
+bool console_image_load(const std::string &path, console_image &image, std::string &error)
+{
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+        error = "'" + path + "' is a folder, not a tape image";
+        return false;
+    }
+    gchar *contents = nullptr;
+    gsize length = 0;
+    GError *gerror = nullptr;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, &gerror)) {
+        error = "cannot read '" + path + "': " + (gerror ? gerror->message : "unknown error");
+        g_clear_error(&gerror);
+        return false;
+    }
+    image.bytes.assign(reinterpret_cast<std::uint8_t *>(contents), reinterpret_cast<std::uint8_t *>(contents) + length);
+    g_free(contents);
+    if (!tape_header_parse(image.bytes, image.header) || !tape_header_is_known(image.header)) {
+        error = "'" + path + "' is not a TAP or DMP image";
+        return false;
+    }
+    return true;
+}
+
+std::string console_output_name(const std::string &prefix, const std::string &base_name)
+{
+    std::string name = prefix + base_name;
+    const auto ends_with = [&name](const char *suffix) {
+        const std::size_t n = std::strlen(suffix);
+        return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
+    };
+    if (ends_with(".DMP") || ends_with(".dmp")) {
+        std::size_t at = name.rfind(".DMP");
+        if (at == std::string::npos)
+            at = name.rfind(".dmp");
+        name = name.substr(0, at) + ".tap";
+    }
+    return name;
+}
+
+std::string console_audio_name(const std::string &base_name, bool wav)
+{
+    const std::size_t dot = base_name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? base_name : base_name.substr(0, dot);
+    return stem + (wav ? ".wav" : ".au");
+}
+
+std::vector<std::uint8_t> console_clean_image(const console_image &image, const std::vector<cbm_tape_entry> &entries,
+                                              unsigned clean_tolerance, bool add_pause)
+{
+    const std::uint8_t version = output_version(image);
+    const bool dmp = tape_header_is_dmp(image.header);
+    std::vector<std::uint8_t> out = output_header(image, version);
+    out.reserve(image.bytes.size() + 64);
+    const cbm_pulse_table table(clean_tolerance);
+    tape_pulse_reader reader(image.bytes, image.header);
+    tape_pulse p;
+    for (const cbm_tape_entry &e : entries) {
+        const bool copy = e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data;
+        if (!copy && !dmp) {
+            out.insert(out.end(), image.bytes.begin() + e.offset, image.bytes.begin() + e.end_offset + 1);
+            continue;
+        }
+        reader.seek(e.offset);
+        while (reader.position() <= e.end_offset && reader.next(p)) {
+            if (copy && !p.is_long)
+                p.units = table.ideal(p.units);
+            append_pulse(out, p, version);
+        }
+    }
+    if (add_pause)
+        tap_pulse_append(out, trailing_silence_seconds * tape_cpu_clock(image.header), version);
+    tap_size_field_set(out);
+    return out;
+}
+
+std::vector<std::uint8_t> console_convert_image(const console_image &image, std::uint8_t version)
+{
+    std::vector<std::uint8_t> out = output_header(image, version);
+    out.reserve(image.bytes.size() + 64);
+    tape_pulse_reader reader(image.bytes, image.header);
+    tape_pulse p;
+    while (reader.next(p))
+        append_pulse(out, p, version);
+    tap_size_field_set(out);
+    return out;
+}
+
+bool console_record(const console_image &image, std::FILE *out, bool wav, bool sine)
+{
+    constexpr double amplitude = 20000.0;
+    const double clock = tape_cpu_clock(image.header);
+    const double cycles_per_sample = clock / console_audio_rate;
+    std::vector<std::uint8_t> header = audio_header(wav, 0);
+    if (std::fwrite(header.data(), 1, header.size(), out) != header.size())
+        return false;
+
+    std::vector<std::uint8_t> buffer;
+    buffer.reserve(1 << 16);
+    std::uint64_t samples = 0;
+    std::uint64_t cycles_done = 0;  // start of the current pulse
+    bool ok = true;
+    tape_pulse_reader reader(image.bytes, image.header);
+    tape_pulse p;
+    while (ok && reader.next(p)) {
+        const std::uint64_t cycles = static_cast<std::uint64_t>(p.units) * tape_cycles_per_unit;
+        const std::uint64_t pulse_end = cycles_done + cycles;
+        const auto end_sample = static_cast<std::uint64_t>(static_cast<double>(pulse_end) / cycles_per_sample);
+        for (; samples < end_sample; ++samples) {
+            double value = 0.0;
+            if (!p.is_long && cycles) {
+                const double phase = ((samples + 0.5) * cycles_per_sample - static_cast<double>(cycles_done)) /
+                                     static_cast<double>(cycles);
+                value = sine ? amplitude * std::sin(2 * std::numbers::pi * phase) : (phase < 0.5 ? amplitude : -amplitude);
+            }
+            const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(value)));
+            if (wav) {
+                buffer.push_back(static_cast<std::uint8_t>(sample));
+                buffer.push_back(static_cast<std::uint8_t>(sample >> 8));
+            } else {
+                buffer.push_back(static_cast<std::uint8_t>(sample >> 8));
+                buffer.push_back(static_cast<std::uint8_t>(sample));
+            }
+            if (buffer.size() >= (1 << 16)) {
+                ok = std::fwrite(buffer.data(), 1, buffer.size(), out) == buffer.size();
+                buffer.clear();
+            }
+        }
+        cycles_done = pulse_end;
+    }
+    if (ok && !buffer.empty())
+        ok = std::fwrite(buffer.data(), 1, buffer.size(), out) == buffer.size();
+    if (!ok)
+        return false;
+    const std::uint64_t data_bytes = samples * 2;
+    header = audio_header(wav, static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes, 0xFFFFFFF0u)));
+    return std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
+           std::fseek(out, 0, SEEK_END) == 0;
+}
+
+console_output_file::console_output_file(std::string path) : path_(std::move(path))
+{
+    temp_path_ = path_ + ".part-XXXXXX";
+    const int fd = g_mkstemp(temp_path_.data());
+    if (fd < 0) {
+        error_ = "cannot create '" + path_ + "': " + std::strerror(errno);
+        return;
+    }
+    file_ = fdopen(fd, "w+b");
+    if (!file_) {
+        error_ = "cannot create '" + path_ + "': " + std::strerror(errno);
+        close(fd);
+        g_remove(temp_path_.c_str());
+    }
+}
+
+console_output_file::~console_output_file()
+{
+    if (file_) {
+        std::fclose(file_);
+        g_remove(temp_path_.c_str());
+    }
+}
+
+bool console_output_file::commit(std::string &error)
+{
+    if (!file_) {
+        error = error_;
+        return false;
+    }
+    const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!written || !closed) {
+        error = "cannot write '" + path_ + "': " + std::strerror(errno);
+        g_remove(temp_path_.c_str());
+        return false;
+    }
+    // mkstemp makes the file private; outputs get the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    g_chmod(temp_path_.c_str(), 0666 & ~mask);
+    if (g_rename(temp_path_.c_str(), path_.c_str()) != 0) {
+        error = "cannot write '" + path_ + "': " + std::strerror(errno);
+        g_remove(temp_path_.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool console_write_file(const std::string &path, std::span<const std::uint8_t> bytes, std::string &error)
+{
+    console_output_file file(path);
+    if (!file.ok()) {
+        error = file.error();
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return file.commit(error);
+}
+
+bool console_write_text(const std::string &path, const std::string &text, std::string &error)
+{
+    return console_write_file(path, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), error);
+}

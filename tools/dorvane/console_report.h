@@ -1,0 +1,61 @@
+// The stand-in console's reports: dvreport.txt for one tape, dvbatch.txt for a folder, and
+// the PRG files taken from a tape's healthy copies.
+#pragma once
+
+#include "tape/cbm_rom_scan.h"
+#include "tape/tape_format.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+inline constexpr char console_report_name[] = "dvreport.txt";
+inline constexpr char console_batch_name[] = "dvbatch.txt";
+inline constexpr char console_prg_folder[] = "prg";
+
+// What a scan found on one tape.
+struct console_scan {
+    std::string tape_name;  // shown on the TAP Name line
+    std::uint64_t file_size = 0;
+    tape_header header;
+    std::vector<cbm_tape_entry> entries;
+    unsigned tolerance = 10;
+};
+
+// The text of dvreport.txt (ISO-8859-1: names are written as the tape holds them).
+std::string console_report_text(const console_scan &scan);
+// Every copy's checkbyte matched.
+bool console_checksum_test(const std::vector<cbm_tape_entry> &entries);
+// No copy had a read error and nothing on the tape was left unrecognised.
+bool console_read_test(const std::vector<cbm_tape_entry> &entries);
+// Type descriptor of an entry as the report names it.
+const char *console_type_descriptor(const cbm_tape_entry &entry);
+
+// A program file taken from the tape: the first healthy copy of each saved data block.
+struct console_prg {
+    std::string name;  // from its header
+    std::uint16_t load_address = 0;
+    std::vector<std::uint8_t> bytes;  // without the load address
+};
+
+std::vector<console_prg> console_prg_files(const std::vector<cbm_tape_entry> &entries);
+// Joins each file to the one before when it loads right where that one ends.
+std::vector<console_prg> console_prg_unite(const std::vector<console_prg> &files);
+// A file name for a PRG that is not in used yet (and is then added to it).
+std::string console_prg_file_name(const std::string &tape_name, std::set<std::string> &used);
+// CRC-32 over the PRG files of the tape, in tape order; 0 when there are none.
+std::uint32_t console_tape_crc(const std::vector<cbm_tape_entry> &entries);
+
+// One line of dvbatch.txt.
+struct console_batch_row {
+    std::string path;         // relative to the scanned folder
+    bool readable = false;    // a TAP or DMP image that could be read
+    std::uint32_t crc = 0;
+    unsigned files = 0;       // PRG files found
+    unsigned copies = 0;      // ROM copies found
+    bool checksum_ok = false;
+    bool read_ok = false;
+};
+
+std::string console_batch_text(const std::string &folder, std::vector<console_batch_row> rows, bool sort_by_crc);
