@@ -314,3 +314,55 @@ TEST_F(repair_write_test, refuses_without_regions_source_or_destination)
 }
 
 }  // namespace
+
+namespace {
+
+// Faulty copies recorded by the encoder are repaired into a tape whose every copy reads back.
+TEST(repair_round_trip, repaired_tape_reads_back_with_every_checkbyte_ok)
+{
+    struct fault_case {
+        const char *what;
+        cbm_copy copy;
+        std::size_t byte;
+        const char *kinds;  // the noise after the file belongs to a faulty REPEAT data copy's chain
+    } cases[] = {
+        {"FIRST header", cbm_copy::header_first, 7, "H1 H2 P D1 D2 U P H1 H2 P D1 D2 P "},
+        {"REPEAT header", cbm_copy::header_repeat, 20, "H1 H2 P D1 D2 U P H1 H2 P D1 D2 P "},
+        {"FIRST data", cbm_copy::data_first, 3, "H1 H2 P D1 D2 U P H1 H2 P D1 D2 P "},
+        {"REPEAT data", cbm_copy::data_repeat, 99, "H1 H2 P D1 D2 P H1 H2 P D1 D2 P "},
+    };
+    for (const fault_case &c : cases) {
+        std::vector<cbm_file> files = {tools_cbm_file("ONE", 0x0801, 200), tools_cbm_file("TWO", 0xC000, 120)};
+        files[0].faults.flips.push_back({c.copy, c.byte, 2, true});
+        files[0].faults.noise_after = 300;
+        bytes image = cbm_track_to_tap(cbm_encode_files(files, {}), 1);
+
+        scratch_dir dir;
+        std::string tape = dir.write("tools-faulty.tap", image);
+        std::vector<report_entry> rows = tools_rows_of_scan(tools_scan(image));
+        repair_state_record state;
+        repair_analyze(rows, state);
+        ASSERT_EQ(state.fixable_count, 1) << c.what;
+        ASSERT_EQ(repair_write(rows, state, tape, dir.path()).status, repair_status::done) << c.what;
+
+        std::optional<bytes> repaired = dir.read("repaired_tools-faulty.tap");
+        ASSERT_TRUE(repaired) << c.what;
+        EXPECT_EQ(*repaired, with_size_field(*repaired)) << c.what;
+        std::vector<cbm_tape_entry> entries = tools_scan(*repaired);
+        EXPECT_EQ(tools_kinds(entries), c.kinds) << c.what;
+        int copies = 0;
+        for (const cbm_tape_entry &e : entries) {
+            if (e.kind != cbm_entry_kind::header && e.kind != cbm_entry_kind::data)
+                continue;
+            ++copies;
+            EXPECT_TRUE(e.checkbyte_ok()) << c.what << " at " << e.offset;
+            EXPECT_EQ(e.read_errors, 0u) << c.what;
+            if (e.kind == cbm_entry_kind::data && e.name == "ONE") {
+                EXPECT_EQ(e.block, bytes(files[0].prg.begin() + 2, files[0].prg.end())) << c.what;
+            }
+        }
+        EXPECT_EQ(copies, 8) << c.what;
+    }
+}
+
+}  // namespace

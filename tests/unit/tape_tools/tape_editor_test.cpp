@@ -113,3 +113,35 @@ TEST_F(editor_save_test, refuses_without_changes_source_or_destination)
 }
 
 }  // namespace
+
+namespace {
+
+// Dropping the unreadable stretches of a recorded tape leaves every file readable.
+TEST(editor_round_trip, excluding_unrecognized_entries_keeps_the_files)
+{
+    std::vector<cbm_file> files = {tools_cbm_file("ONE", 0x0801, 200), tools_cbm_file("TWO", 0xC000, 120)};
+    files[0].faults.noise_after = 300;
+    files[1].faults.noise_after = 50;
+    bytes image = cbm_track_to_tap(cbm_encode_files(files, {}), 1);
+    scratch_dir dir;
+    std::string tape = dir.write("tools-noisy.tap", image);
+
+    std::vector<report_entry> rows = tools_rows_of_scan(tools_scan(image));
+    ASSERT_EQ(tools_kinds(tools_scan(image)), "H1 H2 P D1 D2 U P H1 H2 P D1 D2 U P ");
+    for (report_entry &row : rows)
+        row.exclude = editor_is_unrecognized(row);
+    ASSERT_EQ(editor_save(rows, tape, dir.path()).status, editor_status::done);
+
+    std::optional<bytes> edited = dir.read("edited_tools-noisy.tap");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(*edited, with_size_field(*edited));
+    std::vector<cbm_tape_entry> entries = tools_scan(*edited);
+    EXPECT_EQ(tools_kinds(entries), "H1 H2 P D1 D2 P H1 H2 P D1 D2 P ");
+    for (const cbm_tape_entry &e : entries) {
+        if (e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data) {
+            EXPECT_TRUE(e.checkbyte_ok());
+        }
+    }
+}
+
+}  // namespace

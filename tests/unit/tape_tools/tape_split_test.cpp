@@ -125,8 +125,11 @@ protected:
     // The chunk file the writer makes: the source's first 16 header bytes, the chunk's size, its bytes.
     bytes chunk(long start, long end) const
     {
-        bytes expected = slice(image, 0, 20);
-        append(expected, slice(image, start, end - start));
+        bytes expected;
+        for (long i = 0; i < 20; ++i)
+            expected.push_back(image.at(i));
+        for (long i = start; i < end; ++i)
+            expected.push_back(image.at(i));
         return with_size_field(expected);
     }
 };
@@ -199,6 +202,42 @@ TEST_F(split_write_test, never_overwrites_the_source_with_a_chunk)
     EXPECT_EQ(source_dir.read("splitted-0000.tap"), image);
     EXPECT_EQ(source_dir.read("splitted-0001.tap"), chunk(500, 1000));
     EXPECT_EQ(result.written.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two recorded programs split into two tapes that each read back whole.
+TEST(split_round_trip, each_chunk_holds_one_program_that_reads_back)
+{
+    std::vector<cbm_file> files = {tools_cbm_file("ONE", 0x0801, 200), tools_cbm_file("TWO", 0xC000, 120)};
+    files[0].faults.noise_after = 10;  // too short to count as data
+    bytes image = cbm_track_to_tap(cbm_encode_files(files, {}), 1);
+    scratch_dir dir;
+    std::string tape = dir.write("tools-programs.tap", image);
+
+    std::vector<report_entry> rows = tools_rows_of_scan(tools_scan(image));
+    split_points_analyze(rows);
+    split_result result = split_write(rows, tape, dir.path(), static_cast<long>(image.size()) - 20);
+    ASSERT_EQ(result.written.size(), 2u);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"splitted-0000-(ONE).tap", "splitted-0001-(TWO).tap",
+                                                     "tools-programs.tap"}));
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::optional<bytes> chunk = dir.read(i == 0 ? "splitted-0000-(ONE).tap" : "splitted-0001-(TWO).tap");
+        ASSERT_TRUE(chunk);
+        EXPECT_EQ(std::vector<std::uint8_t>(chunk->begin(), chunk->begin() + 16),
+                  std::vector<std::uint8_t>(image.begin(), image.begin() + 16));
+        EXPECT_EQ(*chunk, with_size_field(*chunk));
+        std::vector<cbm_tape_entry> entries = tools_scan(*chunk);
+        EXPECT_EQ(tools_kinds(entries), i == 0 ? "H1 H2 P D1 D2 U P " : "H1 H2 P D1 D2 P ");
+        for (const cbm_tape_entry &e : entries) {
+            if (e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data) {
+                EXPECT_TRUE(e.checkbyte_ok());
+                EXPECT_EQ(e.name, files[i].name);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "report/report_entry.h"
+#include "tape/cbm_rom_encode.h"
+#include "tape/cbm_rom_scan.h"
+#include "tape/tape_format.h"
 
 using bytes = std::vector<std::uint8_t>;
 
@@ -119,4 +123,68 @@ inline report_entry tools_row(int index, const char *type, long offset, long end
     row.end_offset = end_offset;
     row.pulses = end_offset - offset + 1;
     return row;
+}
+
+// The report rows the console would list for a scanned image (the fields the tools read).
+inline std::vector<report_entry> tools_rows_of_scan(const std::vector<cbm_tape_entry> &entries)
+{
+    std::vector<report_entry> rows;
+    for (const cbm_tape_entry &e : entries) {
+        const char *type = "UNRECOGNIZED";
+        if (e.kind == cbm_entry_kind::header)
+            type = "C64 ROM-TAPE HEADER";
+        else if (e.kind == cbm_entry_kind::data)
+            type = "C64 ROM-TAPE DATA";
+        else if (e.kind == cbm_entry_kind::pause)
+            type = "PAUSE";
+        report_entry row = tools_row(static_cast<int>(rows.size()) + 1, type, e.offset, e.end_offset);
+        if (e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data) {
+            row.data_start = e.data_start;
+            row.data_end = e.data_end;
+            row.first_copy = e.first_copy;
+            row.checkbyte = e.checkbyte_ok() ? "OK" : "FAIL";
+            char address[8];
+            std::snprintf(address, sizeof address, "%04X", e.load_address);
+            row.load_address = address;
+            std::snprintf(address, sizeof address, "%04X", e.end_address);
+            row.end_address = address;
+            row.file_name = e.name;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+inline std::vector<cbm_tape_entry> tools_scan(const bytes &image)
+{
+    tape_header header;
+    if (!tape_header_parse(image, header))
+        return {};
+    return cbm_rom_scan(image, header, {});
+}
+
+// Kinds of the scanned entries in order: H1/H2 headers, D1/D2 data, P pauses, U unreadable stretches.
+inline std::string tools_kinds(const std::vector<cbm_tape_entry> &entries)
+{
+    std::string text;
+    for (const cbm_tape_entry &e : entries) {
+        switch (e.kind) {
+        case cbm_entry_kind::header: text += e.first_copy ? "H1 " : "H2 "; break;
+        case cbm_entry_kind::data: text += e.first_copy ? "D1 " : "D2 "; break;
+        case cbm_entry_kind::pause: text += "P "; break;
+        case cbm_entry_kind::unrecognized: text += "U "; break;
+        }
+    }
+    return text;
+}
+
+// A file of length bytes loading at load.
+inline cbm_file tools_cbm_file(const std::string &name, std::uint16_t load, std::size_t length)
+{
+    cbm_file file;
+    file.name = name;
+    file.prg = {static_cast<std::uint8_t>(load), static_cast<std::uint8_t>(load >> 8)};
+    for (std::size_t i = 0; i < length; ++i)
+        file.prg.push_back(static_cast<std::uint8_t>(i * 37 + name.size()));
+    return file;
 }
