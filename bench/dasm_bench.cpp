@@ -8,7 +8,8 @@
 #include "prg/dasm_listing.h"
 #include "prg/dasm_opcodes.h"
 
-namespace {
+namespace
+{
 
 // Small fixed-seed generator so every run lists the same file.
 struct lcg {
@@ -40,13 +41,14 @@ std::vector<std::uint8_t> mixed_prg()
         const std::size_t stop = std::min(file_size, file.size() + length);
         if (kind < 6) {
             while (file.size() + 3 <= stop) {
-                const std::uint8_t op = documented[random.below(static_cast<std::uint32_t>(documented.size()))];
+                const std::uint8_t op =
+                    documented[random.below(static_cast<std::uint32_t>(documented.size()))];
                 file.push_back(op);
                 const int len = dasm_operand_length(op);
                 if (len == 2) {
                     // Mostly addresses inside the file, some ROM calls and I/O registers.
                     const std::uint32_t where = random.below(8);
-                    const unsigned target = where < 6 ? (load + random.below(file_size - 2)) & 0xFFFF
+                    const unsigned target = where < 6    ? (load + random.below(file_size - 2)) & 0xFFFF
                                             : where == 6 ? 0xFF81 + 3 * random.below(36)
                                                          : 0xD000 + random.below(0xE00);
                     file.push_back(static_cast<std::uint8_t>(target & 0xFF));
@@ -83,7 +85,8 @@ void dasm_listing_64k(benchmark::State &state, dasm_options options)
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["listing_bytes"] = static_cast<double>(listed);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(file.size()));
 }
 
 } // namespace

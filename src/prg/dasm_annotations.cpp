@@ -7,7 +7,8 @@
 
 #include "shell/i18n.h"
 
-namespace {
+namespace
+{
 
 struct routine_comment {
     unsigned address;

@@ -9,11 +9,11 @@
 
 // Flags of one data byte.
 enum dasm_flag : std::uint8_t {
-    dasm_is_data = 1,        // shown as data (label letter T)
-    dasm_branch_target = 2,  // reached by a conditional branch (label letter B)
-    dasm_call_target = 4,    // reached by JSR (label letter S)
-    dasm_jump_target = 8,    // reached by JMP absolute (label letter J)
-    dasm_data_ref = 16,      // data byte read or written by an absolute instruction
+    dasm_is_data = 1,       // shown as data (label letter T)
+    dasm_branch_target = 2, // reached by a conditional branch (label letter B)
+    dasm_call_target = 4,   // reached by JSR (label letter S)
+    dasm_jump_target = 8,   // reached by JMP absolute (label letter J)
+    dasm_data_ref = 16,     // data byte read or written by an absolute instruction
 };
 
 // A CBM file header sits here in the cassette buffer.
@@ -47,7 +47,10 @@ struct dasm_build {
     unsigned word_at(int l) const { return data[l + 1] | (static_cast<unsigned>(data[l + 2]) << 8); }
 };
 
-inline bool dasm_in_io(unsigned address) { return address >= dasm_io_first && address <= dasm_io_last; }
+inline bool dasm_in_io(unsigned address)
+{
+    return address >= dasm_io_first && address <= dasm_io_last;
+}
 inline bool dasm_in_header(unsigned address)
 {
     return address >= dasm_header_first && address <= dasm_header_last;

@@ -8,7 +8,8 @@
 #include "prg/dasm_refine.h"
 #include "shell/i18n.h"
 
-namespace {
+namespace
+{
 
 // Line frames of the listing, looked up in the message catalogue once per build.
 struct listing_frames {
@@ -140,7 +141,10 @@ void append_instruction(const dasm_build &b, int l, std::string &out)
 }
 
 // Ends a routine: what follows is reached some other way, so an empty line sets it apart.
-bool ends_routine(std::uint8_t op) { return op == 0x4C || op == 0x6C || op == 0x60 || op == 0x40; }
+bool ends_routine(std::uint8_t op)
+{
+    return op == 0x4C || op == 0x6C || op == 0x60 || op == 0x40;
+}
 
 void append_listing(const dasm_build &b, int l, const dasm_options &options, std::string &out,
                     const prg_progress_fn &progress)

@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // A code island this short between two data bytes is taken for data (one byte more at the start).
 constexpr int island_reach = 9;

@@ -5,7 +5,8 @@
 
 #include "dasm_test_support.h"
 
-namespace {
+namespace
+{
 
 // A one-line BASIC program at $0801: line number 10, SYS and the argument, then the zero link.
 std::vector<std::uint8_t> sys_line(const std::string &argument, std::vector<std::uint8_t> after)
@@ -53,7 +54,8 @@ TEST(dasm_annotations, leading_blanks_go_on_byte_lines_of_sixteen)
 
     // Blanks alone leave the text empty.
     const std::string out = listing(sys_line("   ", {0x60}));
-    EXPECT_NE(out.find(boot_start + "\n        .byte $20,$20,$20\n        .text \"\"" + boot_end), std::string::npos)
+    EXPECT_NE(out.find(boot_start + "\n        .byte $20,$20,$20\n        .text \"\"" + boot_end),
+              std::string::npos)
         << out;
 }
 
@@ -89,8 +91,9 @@ TEST(dasm_annotations, lines_that_are_no_lone_sys_are_disassembled)
 
 TEST(dasm_annotations, allowed_sys_arguments_pass)
 {
-    const std::vector<std::string> arguments = {"2061", "(2061)", "49152+2*8-1/1", "AB[C]@", "", "   ",
-                                                std::string(248, '1')}; // the longest line whose link stays in page $08
+    const std::vector<std::string> arguments = {
+        "2061", "(2061)", "49152+2*8-1/1",      "AB[C]@",
+        "",     "   ",    std::string(248, '1')}; // the longest line whose link stays in page $08
     for (const std::string &argument : arguments) {
         const std::string out = listing(sys_line(argument, {0x60}));
         EXPECT_NE(out.find("EOBAS"), std::string::npos) << argument;
@@ -148,15 +151,15 @@ TEST(dasm_annotations, only_calls_jumps_and_absolute_accesses_are_commented)
         {0x20, 0xED09, "; TALKK : send TALK on serial bus"},
         {0x20, 0xFFF3, "; IOBASE: read base address of I/O devices"},
         {0x20, 0xFFD3, ""},
-        {0x6C, 0xFFD2, ""},           // JMP indirect
+        {0x6C, 0xFFD2, ""}, // JMP indirect
         {0x8D, 0xD020, "; VIC-II Border Color Register"},
         {0xEE, 0xD020, "; VIC-II Border Color Register"},
         {0xAD, 0xDC08, "; CIA #1 "},
-        {0x9D, 0xD020, ""},           // STA abs,X
-        {0x6D, 0xD020, ""},           // ADC
-        {0x2C, 0xD020, ""},           // BIT
-        {0x8D, 0xFFD2, ""},           // routine names are for calls only
-        {0x20, 0xD020, ""},           // register names are for accesses only
+        {0x9D, 0xD020, ""}, // STA abs,X
+        {0x6D, 0xD020, ""}, // ADC
+        {0x2C, 0xD020, ""}, // BIT
+        {0x8D, 0xFFD2, ""}, // routine names are for calls only
+        {0x20, 0xD020, ""}, // register names are for accesses only
     };
     for (const auto &c : cases) {
         std::string out = "x";

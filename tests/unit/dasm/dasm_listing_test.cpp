@@ -8,7 +8,8 @@
 
 #include "dasm_test_support.h"
 
-namespace {
+namespace
+{
 
 struct listing_case {
     const char *name;
@@ -43,23 +44,24 @@ const dasm_options header_as_code{false, false};
 
 const listing_case listing_cases[] = {
     {"loop printing a text: labels, short branch, routine end, data",
-     prg(0xC000, {0xA2, 0x00, 0xBD, 0x10, 0xC0, 0xF0, 0x06, 0x20, 0xD2, 0xFF, 0xE8, 0xD0, 0xF5, 0x4C, 0x00,
-                  0xC0, 0x48, 0x45, 0x4C, 0x4C, 0x4F, 0x00, 0x00, 0x00}),
+     prg(0xC000, {0xA2, 0x00, 0xBD, 0x10, 0xC0, 0xF0, 0x06, 0x20, 0xD2, 0xFF, 0xE8, 0xD0,
+                  0xF5, 0x4C, 0x00, 0xC0, 0x48, 0x45, 0x4C, 0x4C, 0x4F, 0x00, 0x00, 0x00}),
      {},
-     opening(0, 0xC000, "", "", "\n;   C000: C00D ") + code("LDX #$00", "JC000") + code("LDA $C010,X", "BC002") +
-         code("BEQ *+8") + code("JSR $FFD2") + code("INX") + code("BNE BC002") + code("JMP JC000") + "\n" +
-         code("PHA") + code("EOR $4C") + code("JMP $004F") + "\n" + "\n" + "\nTC016   .byte $00,$00" + "\n"},
+     opening(0, 0xC000, "", "", "\n;   C000: C00D ") + code("LDX #$00", "JC000") +
+         code("LDA $C010,X", "BC002") + code("BEQ *+8") + code("JSR $FFD2") + code("INX") +
+         code("BNE BC002") + code("JMP JC000") + "\n" + code("PHA") + code("EOR $4C") + code("JMP $004F") +
+         "\n" + "\n" + "\nTC016   .byte $00,$00" + "\n"},
     {"calls inside and outside the file, a jump back",
      prg(0xC000, {0x20, 0x0A, 0xC0, 0x20, 0xD2, 0xFF, 0x4C, 0x00, 0xC0, 0xEA, 0xA9, 0x01, 0x60}),
      {},
      opening(0, 0xC000, "", "\n;   C00A: C000 ", "\n;   C000: C006 ") + code("JSR SC00A", "JC000") +
-         code("JSR $FFD2") + code("JMP JC000") + "\n" + code("NOP") + code("LDA #$01", "SC00A") + code("RTS") +
-         "\n" + "\n"},
+         code("JSR $FFD2") + code("JMP JC000") + "\n" + code("NOP") + code("LDA #$01", "SC00A") +
+         code("RTS") + "\n" + "\n"},
     {"a call label outranks a jump label",
      prg(0xC000, {0x20, 0x06, 0xC0, 0x4C, 0x06, 0xC0, 0x60}),
      {},
-     opening(0, 0xC000, "", "\n;   C006: C000 ", "\n;   C006: C003 ") + code("JSR SC006") + code("JMP SC006") +
-         "\n" + code("RTS", "SC006") + "\n" + "\n"},
+     opening(0, 0xC000, "", "\n;   C006: C000 ", "\n;   C006: C003 ") + code("JSR SC006") +
+         code("JMP SC006") + "\n" + code("RTS", "SC006") + "\n" + "\n"},
     {"an instruction in the I/O area gets no label, an I/O operand none either",
      prg(0xD020, {0xA9, 0x01, 0x8D, 0x20, 0xD0, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xD0, 0xF4, 0x60}),
      {},
@@ -90,13 +92,13 @@ const listing_case listing_cases[] = {
      header_area_then({0x00, 0x60}),
      {},
      opening(0, 0x033C) + "\n\n; Cassette I/O Buffer - Header" + bytes_line("T033C", 16, "EA") +
-         bytes_line("T034C", 5, "EA") + "\n" + "\n" + "\nT0351   .byte $00" + "\n" + code("RTS") + "\n" + "\n"},
-    {"cassette header area as code when the header is not excluded",
-     header_area_then({0x60}),
-     header_as_code,
+         bytes_line("T034C", 5, "EA") + "\n" + "\n" + "\nT0351   .byte $00" + "\n" + code("RTS") + "\n" +
+         "\n"},
+    {"cassette header area as code when the header is not excluded", header_area_then({0x60}), header_as_code,
      opening(0, 0x033C) + nops(21) + code("RTS") + "\n" + "\n"},
     {"jump targets found across the top of memory",
-     prg(0xFFF0, {0x4C, 0xF0, 0xFF, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA}),
+     prg(0xFFF0,
+         {0x4C, 0xF0, 0xFF, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA}),
      {},
      opening(0, 0xFFF0, "", "", "\n;   FFF0: FFF0 ") + code("JMP JFFF0", "JFFF0") + "\n" + nops(13) + "\n"},
 };

@@ -5,7 +5,8 @@
 
 #include "dasm_test_support.h"
 
-namespace {
+namespace
+{
 
 struct refine_case {
     const char *name;
@@ -74,8 +75,8 @@ TEST(dasm_refine, only_branches_beyond_the_short_range_create_labels)
         const char *instruction;
         const char *label; // on the target's line, or empty for none
     } const cases[] = {
-        {0x06, "BNE *+8", ""},          {0xF6, "BNE *-8", ""},          {0x00, "BNE *+2", ""},
-        {0xFE, "BNE *+0", ""},          {0x07, "BNE BC015", "BC015"},   {0xF5, "BNE BC003", "BC003"},
+        {0x06, "BNE *+8", ""}, {0xF6, "BNE *-8", ""},        {0x00, "BNE *+2", ""},
+        {0xFE, "BNE *+0", ""}, {0x07, "BNE BC015", "BC015"}, {0xF5, "BNE BC003", "BC003"},
     };
     for (const auto &c : cases) {
         const std::string out = listing(branch_among_nops(c.offset));

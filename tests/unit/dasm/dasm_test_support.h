@@ -10,7 +10,8 @@
 // A PRG file: load address, low byte first, then the data.
 inline std::vector<std::uint8_t> prg(unsigned load, std::vector<std::uint8_t> data)
 {
-    std::vector<std::uint8_t> file{static_cast<std::uint8_t>(load & 0xFF), static_cast<std::uint8_t>(load >> 8)};
+    std::vector<std::uint8_t> file{static_cast<std::uint8_t>(load & 0xFF),
+                                   static_cast<std::uint8_t>(load >> 8)};
     file.insert(file.end(), data.begin(), data.end());
     return file;
 }
@@ -30,8 +31,8 @@ inline std::string opening(int optimizations, unsigned load, const std::string &
     char origin[16];
     std::snprintf(origin, sizeof origin, "\n*=$%04X", load);
     return "\n;\n; DASM performed " + std::to_string(optimizations) +
-           (optimizations == 1 ? " optimization\n;" : " optimizations\n;") + "\n; Cross reference:" +
-           "\n;\n;  Conditional branches (B) with more than one ref:" + branches +
+           (optimizations == 1 ? " optimization\n;" : " optimizations\n;") +
+           "\n; Cross reference:" + "\n;\n;  Conditional branches (B) with more than one ref:" + branches +
            "\n;\n;  Subroutine calls (S):" + calls + "\n;\n;  Jumps (J):" + jumps + "\n" + origin;
 }
 
