@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -33,17 +34,27 @@ bool begins_with(std::string_view line, std::string_view key) { return line.subs
 
 bool contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
 
-// The text after the key without the line ending; absent when nothing follows the key.
-std::optional<std::string> rest_of_line(std::string_view line, std::string_view key)
+// The text after the key without the line ending.
+std::string_view rest_view(std::string_view line, std::string_view key)
 {
     std::string_view rest = line.substr(key.size());
     if (!rest.empty() && rest.back() == '\n')
         rest.remove_suffix(1);
     if (!rest.empty() && rest.back() == '\r')
         rest.remove_suffix(1);
+    return rest;
+}
+
+// Sets field to the rest of the line; absent when nothing follows the key.
+void set_rest_of_line(std::optional<std::string> &field, std::string_view line, std::string_view key)
+{
+    std::string_view rest = rest_view(line, key);
     if (rest.empty())
-        return std::nullopt;
-    return std::string(rest);
+        field.reset();
+    else if (field)
+        field->assign(rest);
+    else
+        field.emplace(rest);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -92,16 +103,14 @@ public:
         return static_cast<long>(value);
     }
 
-    // A run of non-blank characters.
-    std::optional<std::string> word()
+    // A run of non-blank characters; empty when there is none.
+    std::string_view word()
     {
         skip_blanks();
         std::size_t start = pos_;
         while (pos_ < text_.size() && !is_blank(text_[pos_]))
             ++pos_;
-        if (pos_ == start)
-            return std::nullopt;
-        return std::string(text_.substr(start, pos_ - start));
+        return text_.substr(start, pos_ - start);
     }
 
 private:
@@ -127,7 +136,7 @@ std::optional<long long> decimal(std::string_view text)
 void apply_header_line(std::string_view line, report_summary &summary, bool &header_done)
 {
     if (begins_with(line, key_tape_name)) {
-        summary.tape_name = rest_of_line(line, key_tape_name);
+        set_rest_of_line(summary.tape_name, line, key_tape_name);
     } else if (begins_with(line, key_tape_size)) {
         auto value = decimal(line.substr(key_tape_size.size()));
         summary.data_size = value && *value > tap_header_size ? static_cast<long>(*value - tap_header_size) : 0;
@@ -179,45 +188,98 @@ void apply_la(std::string_view value, report_entry &entry)
     line_scanner scan(value);
     if (!scan.literal("$"))
         return;
-    auto load = scan.word();
-    if (!load || !scan.literal("  EA: $"))
+    std::string_view load = scan.word();
+    if (load.empty() || !scan.literal("  EA: $"))
         return;
-    auto end = scan.word();
-    if (!end)
+    std::string_view end = scan.word();
+    if (end.empty())
         return;  // fewer than two words: both addresses stay as they were
-    entry.load_address = std::move(load);
-    entry.end_address = std::move(end);
+    entry.load_address.emplace(load);
+    entry.end_address.emplace(end);
+}
+
+enum class entry_key { none, file_type, location, la, file_name, checkbyte, read_errors, crc32, file_id };
+
+// Which entry key a line can begin with, told apart by its first two characters so that each
+// line is compared with one key at most (a long report has tens of thousands of lines).
+entry_key entry_key_candidate(std::string_view line, std::string_view &key)
+{
+    if (line.size() < 2)
+        return entry_key::none;
+    entry_key kind = entry_key::none;
+    switch (line[0]) {
+    case 'F':
+        kind = line.size() > 5 && line[5] == 'T' ? entry_key::file_type : entry_key::file_name;
+        key = kind == entry_key::file_type ? key_file_type : key_file_name;
+        break;
+    case 'L':
+        kind = line[1] == 'o' ? entry_key::location : entry_key::la;
+        key = kind == entry_key::location ? key_location : key_la;
+        break;
+    case 'C':
+        kind = line[1] == 'h' ? entry_key::checkbyte : entry_key::crc32;
+        key = kind == entry_key::checkbyte ? key_checkbyte : key_crc32;
+        break;
+    case 'R':
+        kind = entry_key::read_errors;
+        key = key_read_errors;
+        break;
+    case ' ':
+        kind = entry_key::file_id;
+        key = key_file_id;
+        break;
+    default:
+        return entry_key::none;
+    }
+    return begins_with(line, key) ? kind : entry_key::none;
 }
 
 void apply_entry_line(std::string_view line, std::vector<report_entry> &entries, int &count,
                       report_summary &summary)
 {
-    if (begins_with(line, key_file_type)) {
-        report_entry entry;
+    std::string_view key;
+    const entry_key kind = entry_key_candidate(line, key);
+    if (kind == entry_key::none)
+        return;
+    if (kind == entry_key::file_type) {
+        report_entry &entry = entries.emplace_back();
         entry.index = ++count;
-        entry.type_descriptor = rest_of_line(line, key_file_type);
-        entries.push_back(std::move(entry));
+        set_rest_of_line(entry.type_descriptor, line, key);
         return;
     }
     if (count == 0)
         return;  // nothing to apply to before the first entry
     report_entry &entry = entries.back();
-    if (begins_with(line, key_location)) {
-        apply_location(line.substr(key_location.size()), entry, summary);
-    } else if (begins_with(line, key_la)) {
-        apply_la(line.substr(key_la.size()), entry);
-    } else if (begins_with(line, key_file_name)) {
-        entry.file_name = rest_of_line(line, key_file_name);
-    } else if (begins_with(line, key_checkbyte)) {
-        entry.checkbyte = contains(line, "FAIL") ? "FAIL" : "OK";
-    } else if (begins_with(line, key_read_errors)) {
-        auto errors = rest_of_line(line, key_read_errors);
-        entry.read_errors = errors && *errors == "0" ? std::nullopt : errors;
-    } else if (begins_with(line, key_crc32)) {
-        entry.crc32 = rest_of_line(line, key_crc32);
-    } else if (begins_with(line, key_file_id)) {
-        entry.first_copy = contains(line, "FIRST");
+    const std::string_view value = line.substr(key.size());
+    switch (kind) {
+    case entry_key::location: apply_location(value, entry, summary); break;
+    case entry_key::la: apply_la(value, entry); break;
+    case entry_key::file_name: set_rest_of_line(entry.file_name, line, key); break;
+    case entry_key::checkbyte: entry.checkbyte = contains(line, "FAIL") ? "FAIL" : "OK"; break;
+    case entry_key::read_errors:
+        // No errors: the console writes 0, the list shows nothing.
+        if (rest_view(line, key) == "0")
+            entry.read_errors.reset();
+        else
+            set_rest_of_line(entry.read_errors, line, key);
+        break;
+    case entry_key::crc32: set_rest_of_line(entry.crc32, line, key); break;
+    case entry_key::file_id: entry.first_copy = contains(line, "FIRST"); break;
+    default: break;
     }
+}
+
+// How many entries a text can start at most, so the list grows only once.
+std::size_t entry_lines(std::string_view text)
+{
+    std::size_t n = 0;
+    const char *at = text.data();
+    const char *end = text.data() + text.size();
+    while (const void *hit = memmem(at, static_cast<std::size_t>(end - at), key_file_type.data(), key_file_type.size())) {
+        ++n;
+        at = static_cast<const char *>(hit) + key_file_type.size();
+    }
+    return n;
 }
 
 }  // namespace
@@ -228,6 +290,7 @@ void report_parse_text(std::string_view text, std::vector<report_entry> &entries
     summary.recognised_total = 0;
     bool header_done = false;
     int count = 0;
+    entries.reserve(entries.size() + entry_lines(text));
     std::size_t pos = 0;
     while (pos < text.size()) {
         // One piece: up to and including the newline, at most report_line_piece characters.
