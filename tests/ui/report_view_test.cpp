@@ -274,6 +274,24 @@ TEST_F(report_view, click_on_the_bar_selects_the_entry_under_it)
     EXPECT_EQ(selected_index(), 4);
 }
 
+TEST_F(report_view, right_click_on_the_bar_opens_the_menu_for_the_selected_entry)
+{
+    run_test(fixture("report-layout.txt"));
+    GtkWidget *bar = ui::w("drawingarea_tape_contents");
+    // No selected row yet: the press is consumed, no menu, and the entry under it stays unselected.
+    EXPECT_TRUE(ui::send_button_press(bar, 3, middle(span_of(2)), 4));
+    ui::pump_pending();
+    EXPECT_EQ(ui::popup_menu_shown(), nullptr);
+    EXPECT_EQ(selected_index(), 0);
+
+    select_entry(2);
+    EXPECT_TRUE(ui::send_button_press(bar, 3, middle(span_of(5)), 4));
+    ui::pump_pending();
+    EXPECT_NE(ui::popup_menu_shown(), nullptr);
+    EXPECT_EQ(selected_index(), 2);  // the entry under the pointer is not selected first
+    ui::close_popup_menus();
+}
+
 TEST_F(report_view, sorting_by_coverage_orders_by_pulses)
 {
     run_test(fixture("report-layout.txt"));
