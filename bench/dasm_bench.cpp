@@ -72,9 +72,24 @@ std::vector<std::uint8_t> mixed_prg()
     return file;
 }
 
-void dasm_listing_64k(benchmark::State &state, dasm_options options)
+// A file of nothing but calls, each to another call: about 21,800 call targets, the worst
+// case for the cross reference.
+std::vector<std::uint8_t> calls_only_prg()
 {
-    const std::vector<std::uint8_t> file = mixed_prg();
+    constexpr unsigned load = 0x1000;
+    constexpr unsigned calls = (0x10000 - load) / 3;
+    std::vector<std::uint8_t> file{load & 0xFF, load >> 8};
+    lcg random;
+    for (unsigned i = 0; i < calls; ++i) {
+        const unsigned target = load + 3 * random.below(calls);
+        file.insert(file.end(),
+                    {0x20, static_cast<std::uint8_t>(target & 0xFF), static_cast<std::uint8_t>(target >> 8)});
+    }
+    return file;
+}
+
+void run_listing(benchmark::State &state, const std::vector<std::uint8_t> &file, dasm_options options)
+{
     std::size_t listed = 0;
     for (auto _ : state) {
         // The DASM page hands over a buffer of this capacity.
@@ -89,8 +104,19 @@ void dasm_listing_64k(benchmark::State &state, dasm_options options)
                             static_cast<std::int64_t>(file.size()));
 }
 
+void dasm_listing_64k(benchmark::State &state, dasm_options options)
+{
+    run_listing(state, mixed_prg(), options);
+}
+
+void dasm_listing_calls_only(benchmark::State &state)
+{
+    run_listing(state, calls_only_prg(), {});
+}
+
 } // namespace
 
 // Goal: below 20 ms per file, refinement and cross reference included.
 BENCHMARK_CAPTURE(dasm_listing_64k, default_options, dasm_options{})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dasm_listing_64k, auto_comment, dasm_options{true, true})->Unit(benchmark::kMillisecond);
+BENCHMARK(dasm_listing_calls_only)->Unit(benchmark::kMillisecond);

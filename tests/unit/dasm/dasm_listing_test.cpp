@@ -26,6 +26,17 @@ std::string bytes_line(const char *label, int count, const char *value)
     return text;
 }
 
+// Eleven zeros and five CMP opcodes fill the first data line; the operand of the last CMP,
+// an undocumented opcode, is the target of a branch at the end.
+std::vector<std::uint8_t> branch_into_an_undocumented_opcode()
+{
+    std::vector<std::uint8_t> data(11, 0x00);
+    data.insert(data.end(), {0xC9, 0xC9, 0xC9, 0xC9, 0xC9, 0x02});
+    data.insert(data.end(), 10, 0xEA);
+    data.insert(data.end(), {0xD0, 0xF3, 0x60});
+    return prg(0xC000, data);
+}
+
 std::vector<std::uint8_t> header_area_then(std::vector<std::uint8_t> rest)
 {
     std::vector<std::uint8_t> data(21, 0xEA);
@@ -83,6 +94,11 @@ const listing_case listing_cases[] = {
      opening(0, 0xC000) + "\n" + bytes_line("TC000", 5, "00") + bytes_line("TC005", 11, "00") +
          bytes_line("TC010", 16, "00") + bytes_line("TC020", 13, "00") + "\n" + code("LDA TC005") +
          code("RTS") + "\n" + "\n"},
+    {"an undocumented opcode at a code position is data with its code label",
+     branch_into_an_undocumented_opcode(),
+     {},
+     opening(1, 0xC000) + "\n" + bytes_line("TC000", 11, "00") + ",$C9,$C9,$C9,$C9,$C9" + "\nBC010   .byte $02" +
+         "\n" + nops(10) + code("BNE BC010") + code("RTS") + "\n" + "\n"},
     {"cassette header area followed by code",
      header_area_then({0x60}),
      {},
