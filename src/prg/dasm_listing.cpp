@@ -1,6 +1,7 @@
 // The DASM page's text: a PRG file split into code and data and listed as 6502 assembler.
 #include "prg/dasm_listing.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "prg/dasm_annotations.h"
@@ -13,7 +14,6 @@ namespace
 
 // Line frames of the listing, looked up in the message catalogue once per build.
 struct listing_frames {
-    const char *origin = _("\n*=$%04X");
     const char *byte_line = _("\n%s%04X %s.byte $%02X");
     const char *byte_more = _(",$%02X");
     const char *label_field = _("\n%s%04X ");
