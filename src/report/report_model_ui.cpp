@@ -166,8 +166,10 @@ void report_rebuild(bool batch)
         summary.checkbyte_test_passed = false;
         summary.read_test_passed = false;
     }
-    for (const report_entry &e : entries)
+    for (report_entry &e : entries) {
+        report_entry_texts_to_utf8(e);  // the views take UTF-8 only
         append_entry(e);
+    }
     type_counts = report_count_types(entries);
 
     layout_bar_paint(GTK_TREE_MODEL(file_list_store));

@@ -334,3 +334,26 @@ std::vector<std::pair<std::string, int>> report_count_types(const std::vector<re
     }
     return counts;
 }
+
+namespace {
+
+void text_to_utf8(std::optional<std::string> &text)
+{
+    if (!text || g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr))
+        return;
+    gsize written = 0;
+    gchar *utf8 = g_convert(text->data(), static_cast<gssize>(text->size()), "UTF-8", "ISO-8859-1", nullptr,
+                            &written, nullptr);
+    if (utf8)
+        text->assign(utf8, written);
+    g_free(utf8);
+}
+
+}  // namespace
+
+void report_entry_texts_to_utf8(report_entry &e)
+{
+    for (std::optional<std::string> *text :
+         {&e.type_descriptor, &e.file_name, &e.load_address, &e.end_address, &e.crc32, &e.read_errors, &e.checkbyte})
+        text_to_utf8(*text);
+}

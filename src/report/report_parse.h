@@ -46,3 +46,7 @@ inline bool report_entry_unrecognised(const report_entry &e)
 {
     return report_starts_with(e.type_descriptor, "UNRECOGNIZED");
 }
+
+// Makes the entry's texts valid UTF-8 for the views: valid UTF-8 stays as it is, anything else
+// is read as the console's ISO-8859-1.
+void report_entry_texts_to_utf8(report_entry &e);

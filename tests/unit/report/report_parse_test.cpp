@@ -265,6 +265,19 @@ TEST(report_parse, long_lines_come_in_pieces)
     EXPECT_EQ(s.entries[0].end_address, std::string(20, '2'));
 }
 
+TEST(report_parse, texts_become_utf8_for_the_views)
+{
+    report_entry e;
+    e.file_name = "CAF\xc9";             // ISO-8859-1
+    e.type_descriptor = "CAF\xc3\x89";  // already UTF-8
+    e.crc32 = "ABCD";
+    report_entry_texts_to_utf8(e);
+    EXPECT_EQ(e.file_name, "CAF\xc3\x89");
+    EXPECT_EQ(e.type_descriptor, "CAF\xc3\x89");
+    EXPECT_EQ(e.crc32, "ABCD");
+    EXPECT_FALSE(e.load_address.has_value());
+}
+
 TEST(report_parse, header_without_read_test_has_no_entries)
 {
     parsed p = parse("TAP Size    : 1000\nFile Type: T\n");
