@@ -245,11 +245,15 @@ void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std:
         out.insert(out.end(), count, 0);
         return;
     }
-    const std::uint32_t value = std::min<std::uint32_t>(cycles, 0xFFFFFF);
-    out.push_back(0);
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value >> 16));
+    // Longer than 24 bits hold: several values one after the other.
+    do {
+        const std::uint32_t value = std::min<std::uint32_t>(cycles, 0xFFFFFF);
+        out.push_back(0);
+        out.push_back(static_cast<std::uint8_t>(value));
+        out.push_back(static_cast<std::uint8_t>(value >> 8));
+        out.push_back(static_cast<std::uint8_t>(value >> 16));
+        cycles -= value;
+    } while (cycles != 0);
 }
 
 void tap_header_append(std::vector<std::uint8_t> &out, std::uint8_t version, std::uint32_t data_size)

@@ -121,8 +121,8 @@ private:
 };
 
 // Appends the TAP coding of one pulse of the given length in CPU cycles: one byte when it
-// fits, otherwise the 0 byte with a 24-bit cycle count (version 1, 2) or a run of 0 bytes
-// of 20 000 cycles each (version 0).
+// fits, otherwise the 0 byte with a 24-bit cycle count (version 1, 2; as many as it takes)
+// or a run of 0 bytes of 20 000 cycles each (version 0).
 void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std::uint8_t version);
 // Appends a 20-byte TAP header ("C64-TAPE-RAW", version, C64 PAL) with the data size field
 // set from data_size.

@@ -40,13 +40,40 @@ std::uint8_t output_version(const console_image &image)
     return tape_header_is_dmp(image.header) ? 1 : image.header.version;
 }
 
-void append_pulse(std::vector<std::uint8_t> &out, const tape_pulse &p, std::uint8_t version)
-{
-    if (!p.is_long && p.units >= 1 && p.units <= 255)
-        out.push_back(static_cast<std::uint8_t>(p.units));
-    else
-        tap_pulse_append(out, p.units * tape_cycles_per_unit, version);
-}
+// Writes pulses in a TAP version; a run of long pulses (a silence, or a DMP counter
+// overflowing) is written as one silence of their total length.
+class tap_pulse_writer {
+public:
+    tap_pulse_writer(std::vector<std::uint8_t> &out, std::uint8_t version) : out_(out), version_(version) {}
+    ~tap_pulse_writer() { flush(); }
+
+    void add(const tape_pulse &p)
+    {
+        if (p.is_long) {
+            silence_ += static_cast<std::uint64_t>(p.units) * tape_cycles_per_unit;
+            return;
+        }
+        flush();
+        if (p.units >= 1 && p.units <= 255)
+            out_.push_back(static_cast<std::uint8_t>(p.units));
+        else
+            tap_pulse_append(out_, p.units * tape_cycles_per_unit, version_);
+    }
+    void add_silence(std::uint64_t cycles) { silence_ += cycles; }
+    void flush()
+    {
+        while (silence_ > 0) {
+            const std::uint32_t part = static_cast<std::uint32_t>(std::min<std::uint64_t>(silence_, 0xFFFFFF));
+            tap_pulse_append(out_, part, version_);
+            silence_ -= part;
+        }
+    }
+
+private:
+    std::vector<std::uint8_t> &out_;
+    std::uint8_t version_;
+    std::uint64_t silence_ = 0;
+};
 
 void put_le(std::vector<std::uint8_t> &out, std::uint32_t value, int bytes)
 {
@@ -95,16 +122,23 @@ bool console_image_load(const std::string &path, console_image &image, std::stri
         error = "'" + path + "' is a folder, not a tape image";
         return false;
     }
-    gchar *contents = nullptr;
-    gsize length = 0;
-    GError *gerror = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &gerror)) {
-        error = "cannot read '" + path + "': " + (gerror ? gerror->message : "unknown error");
-        g_clear_error(&gerror);
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read '" + path + "': " + std::strerror(errno);
         return false;
     }
-    image.bytes.assign(reinterpret_cast<std::uint8_t *>(contents), reinterpret_cast<std::uint8_t *>(contents) + length);
-    g_free(contents);
+    image.bytes.clear();
+    std::uint8_t chunk[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        image.bytes.insert(image.bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file);
+    const int read_errno = errno;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read '" + path + "': " + std::strerror(read_errno);
+        return false;
+    }
     if (!tape_header_parse(image.bytes, image.header) || !tape_header_is_known(image.header)) {
         error = "'" + path + "' is not a TAP or DMP image";
         return false;
@@ -145,21 +179,25 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image, const 
     const cbm_pulse_table table(clean_tolerance);
     tape_pulse_reader reader(image.bytes, image.header);
     tape_pulse p;
-    for (const cbm_tape_entry &e : entries) {
-        const bool copy = e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data;
-        if (!copy && !dmp) {
-            out.insert(out.end(), image.bytes.begin() + e.offset, image.bytes.begin() + e.end_offset + 1);
-            continue;
+    {
+        tap_pulse_writer writer(out, version);
+        for (const cbm_tape_entry &e : entries) {
+            const bool copy = e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data;
+            if (!copy && !dmp) {
+                writer.flush();
+                out.insert(out.end(), image.bytes.begin() + e.offset, image.bytes.begin() + e.end_offset + 1);
+                continue;
+            }
+            reader.seek(e.offset);
+            while (reader.position() <= e.end_offset && reader.next(p)) {
+                if (copy && !p.is_long)
+                    p.units = table.ideal(p.units);
+                writer.add(p);
+            }
         }
-        reader.seek(e.offset);
-        while (reader.position() <= e.end_offset && reader.next(p)) {
-            if (copy && !p.is_long)
-                p.units = table.ideal(p.units);
-            append_pulse(out, p, version);
-        }
+        if (add_pause)
+            writer.add_silence(static_cast<std::uint64_t>(trailing_silence_seconds) * tape_cpu_clock(image.header));
     }
-    if (add_pause)
-        tap_pulse_append(out, trailing_silence_seconds * tape_cpu_clock(image.header), version);
     tap_size_field_set(out);
     return out;
 }
@@ -168,10 +206,13 @@ std::vector<std::uint8_t> console_convert_image(const console_image &image, std:
 {
     std::vector<std::uint8_t> out = output_header(image, version);
     out.reserve(image.bytes.size() + 64);
-    tape_pulse_reader reader(image.bytes, image.header);
-    tape_pulse p;
-    while (reader.next(p))
-        append_pulse(out, p, version);
+    {
+        tap_pulse_writer writer(out, version);
+        tape_pulse_reader reader(image.bytes, image.header);
+        tape_pulse p;
+        while (reader.next(p))
+            writer.add(p);
+    }
     tap_size_field_set(out);
     return out;
 }
