@@ -127,7 +127,7 @@ std::optional<std::string> split_chunk_name(const std::optional<std::string> &fi
     if (name.empty())
         return std::nullopt;
     for (char &c : name)
-        if (std::strchr("\"*/:<>?\\|", c) && c != '\0')
+        if (c != '\0' && std::strchr("\"*/:<>?\\|", c))
             c = '_';
     return name;
 }
