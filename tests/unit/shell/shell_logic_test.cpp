@@ -1,0 +1,112 @@
+// Display-free rules of the shell: control masks, the tape test of the context menus, the About
+// picture's month, the TAPHOME log lines and where the catalogues are looked up.
+#include "shell/release_notes.h"
+#include "shell/shell_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+namespace {
+
+TEST(ControlMask, DecodesEachTwoBitFieldFromOpenToRecord)
+{
+    using enum control_change;
+    struct mask_case {
+        unsigned mask;
+        control_change fields[control_group_count];
+    };
+    const mask_case cases[] = {
+        {0, {keep, keep, keep, keep, keep, keep}},
+        {4080, {keep, keep, insensitive, insensitive, insensitive, insensitive}},
+        {1360, {keep, keep, sensitive, sensitive, sensitive, sensitive}},
+        {4085, {sensitive, sensitive, insensitive, insensitive, insensitive, insensitive}},
+        {0b10'00'01'00'10'01, {sensitive, insensitive, keep, sensitive, keep, insensitive}},
+        {0xF000 | 1, {sensitive, keep, keep, keep, keep, keep}}, // bits past the twelve are ignored
+    };
+    for (const mask_case &c : cases)
+        for (std::size_t group = 0; group < control_group_count; ++group)
+            EXPECT_EQ(control_mask_field(c.mask, group), c.fields[group]) << "mask " << c.mask << " group " << group;
+}
+
+TEST(TapFileName, OnlyUpperOrLowerCaseTapQualifies)
+{
+    struct name_case {
+        const char *path;
+        bool tap;
+    };
+    const name_case cases[] = {
+        {"/tapes/game.tap", true},   {"/tapes/GAME.TAP", true},  {"GAME.Tap", false},
+        {"game.tAP", false},         {"/tapes/game.dmp", false}, {"", false},
+        {".tap", true},              {"game.tap.dmp", false},    {"/tapes/converted.game.tap", true},
+        {"tap", false},
+    };
+    for (const name_case &c : cases)
+        EXPECT_EQ(is_tap_file_name(c.path), c.tap) << c.path;
+}
+
+TEST(AboutPicture, DecemberOnly)
+{
+    for (int month = 1; month <= 12; ++month)
+        EXPECT_EQ(about_uses_december_picture(month), month == 12) << month;
+}
+
+TEST(TaphomeLog, NamesTheSettingOrNone)
+{
+    EXPECT_EQ(taphome_log_text(std::nullopt), "Dorvane Front End environment options:\n         TAPHOME: [none]\n");
+    EXPECT_EQ(taphome_log_text(std::string("/home/me/tapes")),
+              "Dorvane Front End environment options:\n         TAPHOME: /home/me/tapes\n");
+    EXPECT_EQ(taphome_log_text(std::string("")), "Dorvane Front End environment options:\n         TAPHOME: \n");
+}
+
+TEST(CatalogueDir, BuildTreeWhenTheProgramRunsFromIt)
+{
+    struct dir_case {
+        const char *exe;
+        const char *expected;
+    };
+    const char *build = "/src/build/locale";
+    const char *installed = "/usr/share/locale";
+    const dir_case cases[] = {
+        {"/src/build/dorvanefe", build},
+        {"/src/build/tests/ui_shell_start_test", build},
+        {"/usr/bin/dorvanefe", installed},
+        {"/src/build-other/dorvanefe", installed}, // a sibling folder is not the build tree
+        {"/src/buil", installed},
+        {"", installed},
+    };
+    for (const dir_case &c : cases)
+        EXPECT_EQ(catalogue_dir(c.exe, build, installed), c.expected) << c.exe;
+}
+
+TEST(ReleaseNotes, HeadingChangelogAndDatedEntries)
+{
+    std::istringstream text(release_notes_text());
+    std::string line;
+    std::getline(text, line);
+    EXPECT_EQ(line, "Dorvane Front End 0.40");
+    std::getline(text, line);
+    EXPECT_EQ(line, "");
+    std::getline(text, line);
+    EXPECT_EQ(line, "Changelog:");
+    std::getline(text, line);
+    EXPECT_EQ(line, "");
+    const std::regex date(R"([0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4})");
+    int dates = 0;
+    bool in_entry = false;
+    while (std::getline(text, line) && line.find(':') == std::string::npos) {
+        if (std::regex_match(line, date)) {
+            ++dates;
+            in_entry = true;
+        } else if (line.empty()) {
+            in_entry = false;
+        } else {
+            EXPECT_TRUE(in_entry) << line;
+            EXPECT_EQ(line[0], ' ') << line; // " - " items and their one-space continuations
+        }
+    }
+    EXPECT_GE(dates, 1);
+}
+
+} // namespace
