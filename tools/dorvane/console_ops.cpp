@@ -264,7 +264,8 @@ bool console_record(const console_image &image, std::FILE *out, bool wav, bool s
     if (!ok)
         return false;
     const std::uint64_t data_bytes = samples * 2;
-    header = audio_header(wav, static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes, 0xFFFFFFF0u)));
+    // Beyond 4 GB the size fields cannot say it; players then read to the end of the file.
+    header = audio_header(wav, static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes, 0xFFFFFFFFu - 36)));
     return std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
            std::fseek(out, 0, SEEK_END) == 0;
 }

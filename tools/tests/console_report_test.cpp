@@ -328,3 +328,34 @@ TEST(console_batch, one_line_per_tape_sorted_by_name_or_crc)
     EXPECT_LT(by_crc.find("10000000"), by_crc.find("30000000"));
     EXPECT_NE(by_crc.find("10000000  2      8       FAIL      PASS  sub/c.dmp"), std::string::npos);
 }
+
+// The repair tool replaces a faulty copy from its data start to its end by the twin's
+// data_end - data_start + 20 bytes, the end-of-data marker 0x56 0x30 and, when the twin is
+// the FIRST copy, 78 short pulses: with the stand-in's positions that gives a healthy tape.
+TEST(console_report, locations_let_the_repair_tool_heal_a_copy)
+{
+    for (const cbm_copy faulty : {cbm_copy::data_first, cbm_copy::data_repeat}) {
+        std::vector<cbm_file> files = {make_file("FIX", 0x0801, 80)};
+        const scanned healthy = scan_files(files);
+        files[0].faults.flips = {{faulty, 7, 5}};
+        const scanned damaged = scan_files(files);
+        const auto &entries = damaged.scan.entries;
+        ASSERT_EQ(entries.size(), 6u);
+        const cbm_tape_entry &first = entries[3];
+        const cbm_tape_entry &repeat = entries[4];
+        const cbm_tape_entry &bad = faulty == cbm_copy::data_first ? first : repeat;
+        const cbm_tape_entry &good = faulty == cbm_copy::data_first ? repeat : first;
+        ASSERT_FALSE(bad.checkbyte_ok());
+
+        const std::vector<std::uint8_t> &src = damaged.image;
+        std::vector<std::uint8_t> out(src.begin(), src.begin() + bad.data_start);
+        out.insert(out.end(), src.begin() + good.data_start, src.begin() + good.data_end + 20);
+        out.push_back(0x56);
+        out.push_back(0x30);
+        if (good.first_copy)
+            out.insert(out.end(), 78, 0x30);
+        out.insert(out.end(), src.begin() + bad.end_offset + 1, src.end());
+
+        EXPECT_EQ(out, healthy.image);
+    }
+}
