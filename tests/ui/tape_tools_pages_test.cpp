@@ -194,6 +194,8 @@ TEST(tape_tools_pages, split_analyzes_logs_idx_lines_and_writes_one_tape_per_pro
     toggle_cell("treeview_file_split", 3, "2");  // a mark by hand, replaced by the analysis
     EXPECT_EQ(flagged(col_cut_before), std::vector<int>{3});
 
+    // the report view sorted the other way round: the tools still go in report order
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(file_list_store), col_index, GTK_SORT_DESCENDING);
     ui::click("button_split_analyze");
     EXPECT_NE(take_dialog("Analysis completed"), "<none>");
     EXPECT_EQ(flagged(col_cut_before), std::vector<int>{9});
@@ -216,6 +218,7 @@ TEST(tape_tools_pages, split_analyzes_logs_idx_lines_and_writes_one_tape_per_pro
     EXPECT_EQ(file_bytes(env().tapes + "/splitted-0000-(GAME).tap"), with_size_field(first));
     EXPECT_EQ(file_bytes(env().tapes + "/splitted-0001-(TWO_PART).tap"), with_size_field(second));
 
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(file_list_store), col_index, GTK_SORT_ASCENDING);
     ui::click("button_split_clear_all_split_points");
     EXPECT_TRUE(flagged(col_cut_before).empty());
     ui::click("button_split_split");
