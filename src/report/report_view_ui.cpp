@@ -85,6 +85,27 @@ GtkTreeViewColumn *add_column(GtkTreeView *view, const char *title, GtkCellRende
     return column;
 }
 
+// The one selected row of view, in any selection mode; false unless exactly one is selected.
+bool single_selected_row(GtkTreeView *view, GtkTreeModel **model, GtkTreeIter *iter)
+{
+    GtkTreeSelection *selection = gtk_tree_view_get_selection(view);
+    if (gtk_tree_selection_count_selected_rows(selection) != 1)
+        return false;
+    GList *rows = gtk_tree_selection_get_selected_rows(selection, model);
+    bool found = rows && gtk_tree_model_get_iter(*model, iter, static_cast<GtkTreePath *>(rows->data));
+    for (GList *l = rows; l; l = l->next)
+        gtk_tree_path_free(static_cast<GtkTreePath *>(l->data));
+    g_list_free(rows);
+    return found;
+}
+
+// Only a model with the file list's columns can be drawn on the bar.
+bool is_file_list_model(GtkTreeModel *model)
+{
+    return model && gtk_tree_model_get_n_columns(model) >= file_list_column_count &&
+           gtk_tree_model_get_column_type(model, col_start_fraction) == G_TYPE_DOUBLE;
+}
+
 GtkCellRenderer *text_renderer(float xalign)
 {
     GtkCellRenderer *r = gtk_cell_renderer_text_new();
@@ -135,7 +156,7 @@ void layout_bar_paint(GtkTreeModel *model)
     GtkWidget *bar = bar_widget();
     if (!bar)
         return;
-    if (report_data_size() == 0 || !model) {
+    if (report_data_size() == 0 || !is_file_list_model(model)) {
         gdk_draw_rectangle(bar_pixmap, bar->style->black_gc, TRUE, 0, 0, bar_width, bar_height);
         return;
     }
@@ -151,7 +172,7 @@ void layout_bar_paint(GtkTreeModel *model)
 
 void layout_bar_highlight(GtkTreeModel *model, GtkTreeIter *row)
 {
-    if (!bar_configured || !bar_pixmap || !model || !row)
+    if (!bar_configured || !bar_pixmap || !is_file_list_model(model) || !row)
         return;
     GtkWidget *bar = bar_widget();
     if (!bar)
@@ -177,12 +198,10 @@ void layout_bar_redraw()
 
 void on_treeview_file_list_cursor_changed(GtkTreeView *view, gpointer)
 {
-    GtkTreeSelection *selection = gtk_tree_view_get_selection(view);
     GtkTreeModel *model = gtk_tree_view_get_model(view);
-    gint count = gtk_tree_selection_count_selected_rows(selection);
-    if (count == 1) {
-        GtkTreeIter iter;
-        gtk_tree_selection_get_selected(selection, &model, &iter);
+    gint count = gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(view));
+    GtkTreeIter iter;
+    if (count == 1 && single_selected_row(view, &model, &iter)) {
         layout_bar_paint(model);
         layout_bar_highlight(model, &iter);
         layout_bar_redraw();
@@ -204,11 +223,9 @@ gboolean on_drawingarea_tape_contents_configure_event(GtkWidget *widget, GdkEven
     GtkTreeView *view = file_list_view();
     GtkTreeModel *model = view ? gtk_tree_view_get_model(view) : nullptr;
     layout_bar_paint(model);
-    if (view && gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(view)) == 1) {
-        GtkTreeIter iter;
-        if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter))
-            layout_bar_highlight(model, &iter);
-    }
+    GtkTreeIter iter;
+    if (view && single_selected_row(view, &model, &iter))
+        layout_bar_highlight(model, &iter);
     return TRUE;
 }
 
@@ -232,7 +249,7 @@ gboolean on_drawingarea_tape_contents_button_press_event(GtkWidget *, GdkEventBu
         return FALSE;
 
     GtkTreeModel *model = gtk_tree_view_get_model(view);
-    if (!model || bar_width <= 0)
+    if (!is_file_list_model(model) || bar_width <= 0)
         return TRUE;
     std::vector<bar_fractions> spans;
     GtkTreeIter iter;
