@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -165,7 +166,8 @@ void apply_location(std::string_view value, report_entry &entry, report_summary 
     const long long pulses = static_cast<long long>(p[3]) - p[0] + 1;
     const long long d = summary.data_size;
     if (d != 0) {
-        entry.coverage = static_cast<int>((pulses * 100 + d / 2) / d);
+        // Positions past the tape's end can give shares beyond any percentage; keep them representable.
+        entry.coverage = static_cast<int>(std::clamp<long long>((pulses * 100 + d / 2) / d, INT_MIN, INT_MAX));
         entry.offset = p[0];
         entry.data_start = p[1];
         entry.data_end = p[2];

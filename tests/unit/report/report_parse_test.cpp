@@ -173,6 +173,8 @@ TEST(report_parse, location_and_tap_size)
         {"a position that is no number", "1000", "$14 -> $20 -> $100 -> $zz", 980, 0, 0, 0, 0, 0.0, 0.0, 0},
         {"a position beyond any tape", "1000", "$14 -> $0 -> $0 -> $FFFFFFFFFFFFFFFFFFFFFFFF", 980, 0, 0, 0, 0, 0.0,
          0.0, 0},
+        {"a share beyond any percentage", "21", "$0 -> $0 -> $0 -> $7FFFFFFF", 1, 0, 0x7FFFFFFF, 0x80000000L,
+         2147483647, 1.0, 1.0, 0x80000000LL},
         {"end before start", "1000", "$1F3 -> $0 -> $0 -> $14", 980, 499, 20, -478, -48, 499 / 980.0, 20 / 980.0,
          -478},
     };
