@@ -6,7 +6,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t image_size = 20 * 1000 * 1000;
 
@@ -86,4 +87,4 @@ void BM_pulse_reader_tap_20mb(benchmark::State &state)
 }
 BENCHMARK(BM_pulse_reader_tap_20mb)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

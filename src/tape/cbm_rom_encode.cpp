@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <bit>
 
-namespace {
+namespace
+{
 
 // Small deterministic generator: fixtures must come out the same on every run.
 struct noise_source {
@@ -64,10 +65,11 @@ void append_copy(std::vector<std::uint32_t> &units, std::span<const std::uint8_t
     }
     const std::uint8_t countdown = first_copy ? cbm_countdown_first : cbm_countdown_repeat;
     for (unsigned i = 0; i < cbm_countdown_length; ++i)
-        append_data_byte(units, static_cast<std::uint8_t>(countdown - i), static_cast<std::uint8_t>(countdown - i));
+        append_data_byte(units, static_cast<std::uint8_t>(countdown - i),
+                         static_cast<std::uint8_t>(countdown - i));
     for (std::size_t i = 0; i < bytes.size(); ++i)
         append_data_byte(units, bytes[i], parity_from[i]);
-    append_pair(units, cbm_pulse_long, cbm_pulse_short);  // end-of-data marker
+    append_pair(units, cbm_pulse_long, cbm_pulse_short); // end-of-data marker
 }
 
 // A saved block: FIRST copy, the gap, REPEAT copy, the trailer (or the FIRST copy and the
@@ -98,7 +100,7 @@ std::uint32_t noise_units(noise_source &noise)
     return (r & 1) ? 0x08 + (r >> 1) % 0x18 : 0x68 + (r >> 1) % 0x58;
 }
 
-}  // namespace
+} // namespace
 
 void cbm_encode_block(std::vector<std::uint32_t> &units, std::span<const std::uint8_t> block, bool first_copy)
 {
@@ -108,7 +110,8 @@ void cbm_encode_block(std::vector<std::uint32_t> &units, std::span<const std::ui
 std::vector<std::uint8_t> cbm_header_block(const cbm_file &file)
 {
     std::vector<std::uint8_t> block(cbm_header_block_size, cbm_header_padding);
-    const std::uint16_t load = file.prg.size() >= 2 ? static_cast<std::uint16_t>(file.prg[0] | file.prg[1] << 8) : 0;
+    const std::uint16_t load =
+        file.prg.size() >= 2 ? static_cast<std::uint16_t>(file.prg[0] | file.prg[1] << 8) : 0;
     const std::size_t length = file.prg.size() >= 2 ? file.prg.size() - 2 : 0;
     const std::uint16_t end = static_cast<std::uint16_t>(load + length);
     block[cbm_header_type] = file.file_type;
@@ -132,8 +135,9 @@ cbm_pulse_track cbm_encode_files(std::span<const cbm_file> files, const cbm_enco
         append_saved_block(units, header, true, file.faults);
         units.push_back(silence_flag | silence_cycles(options.header_data_pause_ms, options));
         append_shorts(units, cbm_pilot_data);
-        const std::span<const std::uint8_t> data =
-            file.prg.size() >= 2 ? std::span<const std::uint8_t>(file.prg).subspan(2) : std::span<const std::uint8_t>();
+        const std::span<const std::uint8_t> data = file.prg.size() >= 2
+                                                       ? std::span<const std::uint8_t>(file.prg).subspan(2)
+                                                       : std::span<const std::uint8_t>();
         append_saved_block(units, data, false, file.faults);
         if (file.faults.pause_after_ms)
             units.push_back(silence_flag | silence_cycles(file.faults.pause_after_ms, options));
@@ -178,7 +182,7 @@ std::vector<std::uint8_t> cbm_track_to_dmp(const cbm_pulse_track &track)
     image.reserve(tape_header_size + 2 * track.cycles.size());
     for (std::size_t i = 0; i < tape_signature_size; ++i)
         image.push_back(static_cast<std::uint8_t>(tape_signature_dmp[i]));
-    image.insert(image.end(), {1, 0, 0, 0, 0, 0, 0, 0});  // version 1, C64, PAL
+    image.insert(image.end(), {1, 0, 0, 0, 0, 0, 0, 0}); // version 1, C64, PAL
     for (std::uint32_t cycles : track.cycles) {
         std::uint64_t samples = (cycles * sample_mul + sample_div / 2) / sample_div;
         // A pulse longer than the counter holds runs on through overflow samples.

@@ -45,7 +45,8 @@ std::uint8_t cbm_checkbyte(std::span<const std::uint8_t> block)
     return value;
 }
 
-namespace {
+namespace
+{
 
 constexpr std::array<std::uint32_t, 256> make_crc_table()
 {
@@ -61,7 +62,7 @@ constexpr std::array<std::uint32_t, 256> make_crc_table()
 
 constexpr auto crc_table = make_crc_table();
 
-}  // namespace
+} // namespace
 
 std::uint32_t cbm_crc32(std::span<const std::uint8_t> bytes)
 {

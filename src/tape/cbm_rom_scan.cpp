@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <bit>
 
-namespace {
+namespace
+{
 
 using pulse_class = cbm_pulse_class;
 
@@ -16,8 +17,8 @@ enum class byte_result { value, end_marker, fail };
 struct byte_read {
     byte_result result = byte_result::fail;
     std::uint8_t value = 0;
-    bool error = false;           // broken bit pair or wrong parity
-    std::uint32_t first = 0;      // position of the marker's first pulse
+    bool error = false;      // broken bit pair or wrong parity
+    std::uint32_t first = 0; // position of the marker's first pulse
 };
 
 struct header_info {
@@ -28,8 +29,9 @@ struct header_info {
     std::string name;
 };
 
-class scanner {
-public:
+class scanner
+{
+  public:
     scanner(std::span<const std::uint8_t> image, const tape_header &header, const cbm_scan_options &options)
         : reader_(image, header), table_(options.tolerance), options_(options), image_size_(image.size())
     {
@@ -37,7 +39,7 @@ public:
 
     std::vector<cbm_tape_entry> run();
 
-private:
+  private:
     pulse_class classify(const tape_pulse &p) const
     {
         return p.is_long ? pulse_class::other : table_.classify(p.units);
@@ -56,7 +58,7 @@ private:
     cbm_scan_options options_;
     std::size_t image_size_;
     std::vector<cbm_tape_entry> entries_;
-    std::uint32_t stretch_start_ = tape_header_size;  // first byte not yet in an entry
+    std::uint32_t stretch_start_ = tape_header_size; // first byte not yet in an entry
     header_info last_header_;
 };
 
@@ -94,7 +96,7 @@ byte_read scanner::read_byte(const tape_pulse *marker_start)
             out.error = true;
     }
     out.value = static_cast<std::uint8_t>(bits);
-    if ((std::popcount(bits) & 1) == 0)  // odd parity over the nine bits
+    if ((std::popcount(bits) & 1) == 0) // odd parity over the nine bits
         out.error = true;
     out.result = byte_result::value;
     return out;
@@ -233,8 +235,10 @@ void scanner::classify_copy(cbm_tape_entry &entry)
         entry.kind = cbm_entry_kind::header;
         entry.has_header = true;
         entry.file_type = type;
-        entry.load_address = static_cast<std::uint16_t>(entry.block[cbm_header_load] | entry.block[cbm_header_load + 1] << 8);
-        entry.end_address = static_cast<std::uint16_t>(entry.block[cbm_header_end] | entry.block[cbm_header_end + 1] << 8);
+        entry.load_address =
+            static_cast<std::uint16_t>(entry.block[cbm_header_load] | entry.block[cbm_header_load + 1] << 8);
+        entry.end_address =
+            static_cast<std::uint16_t>(entry.block[cbm_header_end] | entry.block[cbm_header_end + 1] << 8);
         std::string name(entry.block.begin() + cbm_header_name,
                          entry.block.begin() + cbm_header_name + cbm_header_name_size);
         while (!name.empty() && name.back() == static_cast<char>(cbm_header_padding))
@@ -257,7 +261,7 @@ void scanner::classify_copy(cbm_tape_entry &entry)
 
 std::vector<cbm_tape_entry> scanner::run()
 {
-    std::uint32_t run_start = 0;  // first short pulse of the current run of short pulses
+    std::uint32_t run_start = 0; // first short pulse of the current run of short pulses
     bool in_run = false;
     tape_pulse p;
     while (reader_.next(p)) {
@@ -299,7 +303,7 @@ std::vector<cbm_tape_entry> scanner::run()
     return std::move(entries_);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<cbm_tape_entry> cbm_rom_scan(std::span<const std::uint8_t> image, const tape_header &header,
                                          const cbm_scan_options &options)

@@ -15,33 +15,33 @@ enum class cbm_entry_kind { header, data, pause, unrecognized };
 // without gaps and cover the whole pulse data.
 struct cbm_tape_entry {
     cbm_entry_kind kind = cbm_entry_kind::unrecognized;
-    std::uint32_t offset = 0;      // first byte of the entry's first pulse (its pilot for a copy)
-    std::uint32_t data_start = 0;  // first pulse of the first byte after the countdown; 0 when no copy
-    std::uint32_t data_end = 0;    // first pulse of the checkbyte; 0 when no copy
-    std::uint32_t end_offset = 0;  // last byte of the entry's last pulse
-    std::uint64_t pause_cycles = 0;  // length of a pause in CPU cycles
+    std::uint32_t offset = 0;       // first byte of the entry's first pulse (its pilot for a copy)
+    std::uint32_t data_start = 0;   // first pulse of the first byte after the countdown; 0 when no copy
+    std::uint32_t data_end = 0;     // first pulse of the checkbyte; 0 when no copy
+    std::uint32_t end_offset = 0;   // last byte of the entry's last pulse
+    std::uint64_t pause_cycles = 0; // length of a pause in CPU cycles
 
     // Copies only.
-    bool first_copy = false;           // countdown $89..$81
-    std::vector<std::uint8_t> block;   // the bytes after the countdown, checkbyte left out
-    std::uint8_t checkbyte_read = 0;   // as found on tape
+    bool first_copy = false;         // countdown $89..$81
+    std::vector<std::uint8_t> block; // the bytes after the countdown, checkbyte left out
+    std::uint8_t checkbyte_read = 0; // as found on tape
     std::uint8_t checkbyte_computed = 0;
-    unsigned read_errors = 0;          // bytes with a broken bit pair or a wrong parity
-    bool end_marker = false;           // the copy ends with an end-of-data marker
+    unsigned read_errors = 0; // bytes with a broken bit pair or a wrong parity
+    bool end_marker = false;  // the copy ends with an end-of-data marker
 
     // From the header block (the data's own header for a data copy, when one was found).
     bool has_header = false;
     std::uint8_t file_type = 0;
     std::uint16_t load_address = 0;
-    std::uint16_t end_address = 0;     // first address after the data
-    std::string name;                  // 16 PETSCII bytes, trailing blanks removed
+    std::uint16_t end_address = 0; // first address after the data
+    std::string name;              // 16 PETSCII bytes, trailing blanks removed
 
     bool checkbyte_ok() const { return checkbyte_read == checkbyte_computed; }
 };
 
 struct cbm_scan_options {
-    unsigned tolerance = 10;            // units either side of an ideal pulse value
-    bool end_marker_mandatory = true;   // a copy without an end-of-data marker is not taken
+    unsigned tolerance = 10;          // units either side of an ideal pulse value
+    bool end_marker_mandatory = true; // a copy without an end-of-data marker is not taken
 };
 
 // Scans the whole image (header included) in file order.

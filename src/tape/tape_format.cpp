@@ -8,14 +8,15 @@
 #include <array>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Clock ratio of a DMP sample: cycles = (sample * mul + div / 2) / div.
 // Each ratio is the CPU clock over the dump's 2 MHz sample clock.
 struct dmp_ratio {
     std::uint32_t mul;
     std::uint32_t div;
-    std::uint32_t cpu_clock;  // Hz
+    std::uint32_t cpu_clock; // Hz
 };
 
 constexpr dmp_ratio dmp_c64_pal{30789, 62500, 985248};
@@ -25,7 +26,7 @@ constexpr dmp_ratio dmp_vic_ntsc{15980, 31250, 1022720};
 constexpr dmp_ratio dmp_c16_pal{27710, 62500, 886720};
 constexpr dmp_ratio dmp_c16_ntsc{27965, 62500, 894880};
 
-constexpr std::uint16_t dmp_overflow_sample = 0xFFFF;  // the counter ran over: the pulse goes on
+constexpr std::uint16_t dmp_overflow_sample = 0xFFFF; // the counter ran over: the pulse goes on
 
 dmp_ratio ratio_for(std::uint8_t platform, std::uint8_t video)
 {
@@ -63,7 +64,7 @@ bool signature_is(const tape_header &header, const char *signature)
     return std::memcmp(header.signature, signature, tape_signature_size) == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool tape_header_parse(std::span<const std::uint8_t> bytes, tape_header &header)
 {
@@ -76,7 +77,8 @@ bool tape_header_parse(std::span<const std::uint8_t> bytes, tape_header &header)
     header.video = bytes[tape_offset_video];
     header.reserved = bytes[tape_offset_reserved];
     header.data_size = static_cast<std::uint32_t>(bytes[16]) | static_cast<std::uint32_t>(bytes[17]) << 8 |
-                       static_cast<std::uint32_t>(bytes[18]) << 16 | static_cast<std::uint32_t>(bytes[19]) << 24;
+                       static_cast<std::uint32_t>(bytes[18]) << 16 |
+                       static_cast<std::uint32_t>(bytes[19]) << 24;
     if (tape_header_is_dmp(header))
         header.platform &= 0x0F;
     return true;
@@ -137,10 +139,7 @@ tape_header_texts tape_header_describe(const tape_header *header)
 }
 
 tape_pulse_reader::tape_pulse_reader(std::span<const std::uint8_t> image, const tape_header &header)
-    : data_(image.data()),
-      size_(image.size()),
-      pos_(tape_header_size),
-      dmp_(tape_header_is_dmp(header)),
+    : data_(image.data()), size_(image.size()), pos_(tape_header_size), dmp_(tape_header_is_dmp(header)),
       version_(header.version)
 {
     const dmp_ratio ratio = ratio_for(header.platform & 0x0F, header.video);
@@ -164,7 +163,7 @@ bool tape_pulse_reader::next_slow(tape_pulse &pulse)
             sample |= static_cast<std::uint32_t>(data_[p + 1]) << 8;
             pos_ = p + 2;
         } else {
-            pos_ = p + 1;  // a lone last byte is a sample by itself
+            pos_ = p + 1; // a lone last byte is a sample by itself
         }
         const std::uint32_t cycles = (sample * dmp_mul_ + dmp_div_ / 2) / dmp_div_;
         pulse.units = std::max<std::uint32_t>((cycles + 4) >> 3, 1);
@@ -222,7 +221,8 @@ void tap_size_field_fix(std::FILE *file)
     const long length = std::ftell(file);
     const std::uint32_t size = static_cast<std::uint32_t>(length - static_cast<long>(tape_header_size));
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                                   static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+                                   static_cast<std::uint8_t>(size >> 16),
+                                   static_cast<std::uint8_t>(size >> 24)};
     std::fseek(file, static_cast<long>(tape_offset_data_size), SEEK_SET);
     std::fwrite(bytes, 1, sizeof bytes, file);
     std::fseek(file, 0, SEEK_END);
@@ -237,11 +237,12 @@ void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std:
     }
     if (version == 0) {
         if (units == 0) {
-            out.push_back(1);  // the shortest pulse a version 0 image can hold
+            out.push_back(1); // the shortest pulse a version 0 image can hold
             return;
         }
         const std::uint32_t overflow_cycles = tap_v0_overflow_units * tape_cycles_per_unit;
-        const std::uint32_t count = std::max<std::uint32_t>(1, (cycles + overflow_cycles / 2) / overflow_cycles);
+        const std::uint32_t count =
+            std::max<std::uint32_t>(1, (cycles + overflow_cycles / 2) / overflow_cycles);
         out.insert(out.end(), count, 0);
         return;
     }
@@ -260,9 +261,9 @@ void tap_header_append(std::vector<std::uint8_t> &out, std::uint8_t version, std
 {
     out.insert(out.end(), tape_signature_c64, tape_signature_c64 + tape_signature_size);
     out.push_back(version);
-    out.push_back(0);  // Commodore 64
-    out.push_back(0);  // PAL
-    out.push_back(0);  // reserved
+    out.push_back(0); // Commodore 64
+    out.push_back(0); // PAL
+    out.push_back(0); // reserved
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<std::uint8_t>(data_size >> (8 * i)));
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t tape_header_size = 20;  // bytes before the pulse data in TAP and DMP
+constexpr std::size_t tape_header_size = 20; // bytes before the pulse data in TAP and DMP
 
 // Signatures at offset 0, twelve bytes without terminator.
 constexpr char tape_signature_c64[] = "C64-TAPE-RAW";
@@ -16,32 +16,32 @@ constexpr char tape_signature_dmp[] = "DC2N-TAP-RAW";
 constexpr std::size_t tape_signature_size = 12;
 
 // Header field offsets.
-constexpr std::size_t tape_offset_version = 12;    // TAP version or DMP dump format version
-constexpr std::size_t tape_offset_platform = 13;   // platform (DMP: low four bits)
-constexpr std::size_t tape_offset_video = 14;      // video standard
-constexpr std::size_t tape_offset_reserved = 15;   // reserved, 0 in a standard TAP
-constexpr std::size_t tape_offset_data_size = 16;  // 32-bit little-endian data size
+constexpr std::size_t tape_offset_version = 12;   // TAP version or DMP dump format version
+constexpr std::size_t tape_offset_platform = 13;  // platform (DMP: low four bits)
+constexpr std::size_t tape_offset_video = 14;     // video standard
+constexpr std::size_t tape_offset_reserved = 15;  // reserved, 0 in a standard TAP
+constexpr std::size_t tape_offset_data_size = 16; // 32-bit little-endian data size
 
-constexpr std::uint32_t tap_v0_overflow_units = 2500;  // a 0 byte in a version 0 TAP: 20 000 cycles
-constexpr std::uint32_t tape_units_max = 0x1FFFFF;      // a 24-bit cycle count shifted by 3
+constexpr std::uint32_t tap_v0_overflow_units = 2500; // a 0 byte in a version 0 TAP: 20 000 cycles
+constexpr std::uint32_t tape_units_max = 0x1FFFFF;    // a 24-bit cycle count shifted by 3
 constexpr std::uint32_t tape_cycles_per_unit = 8;
 
 // The first 20 bytes of every image; multi-byte fields little-endian.
 struct tape_header {
-    char signature[12] = {};     // "C64-TAPE-RAW", "C16-TAPE-RAW" (TAP) or "DC2N-TAP-RAW" (DMP)
-    std::uint8_t version = 0;    // TAP: 0, 1 or 2; DMP: dump format version
-    std::uint8_t platform = 0;   // 0 C64, 1 VIC 20, 2 C16 (DMP: low four bits only)
-    std::uint8_t video = 0;      // 0 PAL, 1 NTSC
-    std::uint8_t reserved = 0;   // 0 in a standard TAP
-    std::uint32_t data_size = 0; // TAP: file length - 20; never trusted by readers
-    std::uint8_t raw[tape_header_size] = {};  // the 20 bytes as read
+    char signature[12] = {};                 // "C64-TAPE-RAW", "C16-TAPE-RAW" (TAP) or "DC2N-TAP-RAW" (DMP)
+    std::uint8_t version = 0;                // TAP: 0, 1 or 2; DMP: dump format version
+    std::uint8_t platform = 0;               // 0 C64, 1 VIC 20, 2 C16 (DMP: low four bits only)
+    std::uint8_t video = 0;                  // 0 PAL, 1 NTSC
+    std::uint8_t reserved = 0;               // 0 in a standard TAP
+    std::uint32_t data_size = 0;             // TAP: file length - 20; never trusted by readers
+    std::uint8_t raw[tape_header_size] = {}; // the 20 bytes as read
 };
 
 // One decoded pulse, in units of 8 CPU cycles.
 struct tape_pulse {
-    std::uint32_t position = 0;  // file offset where the value's coding starts
-    std::uint32_t units = 0;     // 0..0x1FFFFF
-    bool is_long = false;        // not a short pulse: the analysis plot draws no dot for it
+    std::uint32_t position = 0; // file offset where the value's coding starts
+    std::uint32_t units = 0;    // 0..0x1FFFFF
+    bool is_long = false;       // not a short pulse: the analysis plot draws no dot for it
 };
 
 struct tape_header_texts {
@@ -70,8 +70,9 @@ std::uint32_t tape_cpu_clock(const tape_header &header);
 
 // Walks the pulses of an image one by one without holding them all: the same values,
 // positions and order as tape_pulses_decode, in constant memory.
-class tape_pulse_reader {
-public:
+class tape_pulse_reader
+{
+  public:
     tape_pulse_reader(std::span<const std::uint8_t> image, const tape_header &header);
 
     // The next pulse; false at the end of the image.
@@ -107,7 +108,7 @@ public:
         previous_overflow_ = m.previous_overflow;
     }
 
-private:
+  private:
     bool next_slow(tape_pulse &pulse);
 
     const std::uint8_t *data_;

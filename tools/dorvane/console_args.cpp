@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-namespace {
+namespace
+{
 
 struct flag_switch {
     const char *name;
@@ -61,12 +62,13 @@ bool scanner_id(const std::string &text)
     if (text.empty())
         return false;
     for (char c : text)
-        if (!std::islower(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
+        if (!std::islower(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) &&
+            c != '_')
             return false;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 console_options console_args_parse(const std::vector<std::string> &args)
 {

@@ -9,15 +9,15 @@ enum class console_operation { none, test, batch, clean, convert_v0, convert_v1,
 
 struct console_options {
     console_operation operation = console_operation::none;
-    std::string path;  // the tape image, or the folder of a batch scan, exactly as given
+    std::string path; // the tape image, or the folder of a batch scan, exactly as given
 
-    unsigned tolerance = 10;  // -tol
+    unsigned tolerance = 10; // -tol
     bool debug = false;
     bool noid = false;
-    bool noc64eof = false;      // end-of-data markers are not required
+    bool noc64eof = false; // end-of-data markers are not required
     bool docyberfault = false;
-    bool boostclean = false;    // cleaning takes pulses far past the read tolerance
-    bool noaddpause = false;    // no trailing silence after cleaning
+    bool boostclean = false; // cleaning takes pulses far past the read tolerance
+    bool noaddpause = false; // no trailing silence after cleaning
     bool doprg = false;
     bool prgunite = false;
     bool extvisipatch = false;
@@ -25,13 +25,13 @@ struct console_options {
     bool sortbycrc = false;
     bool sine = false;
     bool preserve = false;
-    bool doc64 = false;         // only the CBM ROM scanner
-    std::vector<std::string> scanners_on;   // -do<id>
-    std::vector<std::string> scanners_off;  // -no<id>
-    std::vector<std::string> extra;         // numeric additional parameters such as -20, -16
+    bool doc64 = false;                    // only the CBM ROM scanner
+    std::vector<std::string> scanners_on;  // -do<id>
+    std::vector<std::string> scanners_off; // -no<id>
+    std::vector<std::string> extra;        // numeric additional parameters such as -20, -16
 
-    std::vector<std::string> unknown;  // switches this console does not know: reported and ignored
-    std::vector<std::string> errors;   // a switch without its value, a second operation
+    std::vector<std::string> unknown; // switches this console does not know: reported and ignored
+    std::vector<std::string> errors;  // a switch without its value, a second operation
 };
 
 // Reads the arguments after the program name.

@@ -15,7 +15,8 @@
 #include <cstring>
 #include <numbers>
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t trailing_silence_seconds = 5;
 
@@ -42,8 +43,9 @@ std::uint8_t output_version(const console_image &image)
 
 // Writes pulses in a TAP version; a run of long pulses (a silence, or a DMP counter
 // overflowing) is written as one silence of their total length.
-class tap_pulse_writer {
-public:
+class tap_pulse_writer
+{
+  public:
     tap_pulse_writer(std::vector<std::uint8_t> &out, std::uint8_t version) : out_(out), version_(version) {}
     ~tap_pulse_writer() { flush(); }
 
@@ -63,13 +65,14 @@ public:
     void flush()
     {
         while (silence_ > 0) {
-            const std::uint32_t part = static_cast<std::uint32_t>(std::min<std::uint64_t>(silence_, 0xFFFFFF));
+            const std::uint32_t part =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(silence_, 0xFFFFFF));
             tap_pulse_append(out_, part, version_);
             silence_ -= part;
         }
     }
 
-private:
+  private:
     std::vector<std::uint8_t> &out_;
     std::uint8_t version_;
     std::uint64_t silence_ = 0;
@@ -94,27 +97,27 @@ std::vector<std::uint8_t> audio_header(bool wav, std::uint32_t data_bytes)
         h.insert(h.end(), {'R', 'I', 'F', 'F'});
         put_le(h, 36 + data_bytes, 4);
         h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-        put_le(h, 16, 4);                       // fmt chunk size
-        put_le(h, 1, 2);                        // PCM
-        put_le(h, 1, 2);                        // mono
+        put_le(h, 16, 4); // fmt chunk size
+        put_le(h, 1, 2);  // PCM
+        put_le(h, 1, 2);  // mono
         put_le(h, console_audio_rate, 4);
-        put_le(h, console_audio_rate * 2, 4);   // bytes per second
-        put_le(h, 2, 2);                        // bytes per sample frame
-        put_le(h, 16, 2);                       // bits per sample
+        put_le(h, console_audio_rate * 2, 4); // bytes per second
+        put_le(h, 2, 2);                      // bytes per sample frame
+        put_le(h, 16, 2);                     // bits per sample
         h.insert(h.end(), {'d', 'a', 't', 'a'});
         put_le(h, data_bytes, 4);
     } else {
         h.insert(h.end(), {'.', 's', 'n', 'd'});
-        put_be(h, 24, 4);                       // offset of the samples
+        put_be(h, 24, 4); // offset of the samples
         put_be(h, data_bytes, 4);
-        put_be(h, 3, 4);                        // 16-bit linear PCM
+        put_be(h, 3, 4); // 16-bit linear PCM
         put_be(h, console_audio_rate, 4);
-        put_be(h, 1, 4);                        // mono
+        put_be(h, 1, 4); // mono
     }
     return h;
 }
 
-}  // namespace
+} // namespace
 
 bool console_image_load(const std::string &path, console_image &image, std::string &error)
 {
@@ -169,7 +172,8 @@ std::string console_audio_name(const std::string &base_name, bool wav)
     return stem + (wav ? ".wav" : ".au");
 }
 
-std::vector<std::uint8_t> console_clean_image(const console_image &image, const std::vector<cbm_tape_entry> &entries,
+std::vector<std::uint8_t> console_clean_image(const console_image &image,
+                                              const std::vector<cbm_tape_entry> &entries,
                                               unsigned clean_tolerance, bool add_pause)
 {
     const std::uint8_t version = output_version(image);
@@ -196,7 +200,8 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image, const 
             }
         }
         if (add_pause)
-            writer.add_silence(static_cast<std::uint64_t>(trailing_silence_seconds) * tape_cpu_clock(image.header));
+            writer.add_silence(static_cast<std::uint64_t>(trailing_silence_seconds) *
+                               tape_cpu_clock(image.header));
     }
     tap_size_field_set(out);
     return out;
@@ -229,20 +234,23 @@ bool console_record(const console_image &image, std::FILE *out, bool wav, bool s
     std::vector<std::uint8_t> buffer;
     buffer.reserve(1 << 16);
     std::uint64_t samples = 0;
-    std::uint64_t cycles_done = 0;  // start of the current pulse
+    std::uint64_t cycles_done = 0; // start of the current pulse
     bool ok = true;
     tape_pulse_reader reader(image.bytes, image.header);
     tape_pulse p;
     while (ok && reader.next(p)) {
         const std::uint64_t cycles = static_cast<std::uint64_t>(p.units) * tape_cycles_per_unit;
         const std::uint64_t pulse_end = cycles_done + cycles;
-        const auto end_sample = static_cast<std::uint64_t>(static_cast<double>(pulse_end) / cycles_per_sample);
+        const auto end_sample =
+            static_cast<std::uint64_t>(static_cast<double>(pulse_end) / cycles_per_sample);
         for (; samples < end_sample; ++samples) {
             double value = 0.0;
             if (!p.is_long && cycles) {
-                const double phase = ((samples + 0.5) * cycles_per_sample - static_cast<double>(cycles_done)) /
-                                     static_cast<double>(cycles);
-                value = sine ? amplitude * std::sin(2 * std::numbers::pi * phase) : (phase < 0.5 ? amplitude : -amplitude);
+                const double phase =
+                    ((samples + 0.5) * cycles_per_sample - static_cast<double>(cycles_done)) /
+                    static_cast<double>(cycles);
+                value = sine ? amplitude * std::sin(2 * std::numbers::pi * phase)
+                             : (phase < 0.5 ? amplitude : -amplitude);
             }
             const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(value)));
             if (wav) {
@@ -265,8 +273,10 @@ bool console_record(const console_image &image, std::FILE *out, bool wav, bool s
         return false;
     const std::uint64_t data_bytes = samples * 2;
     // Beyond 4 GB the size fields cannot say it; players then read to the end of the file.
-    header = audio_header(wav, static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes, 0xFFFFFFFFu - 36)));
-    return std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
+    header =
+        audio_header(wav, static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes, 0xFFFFFFFFu - 36)));
+    return std::fseek(out, 0, SEEK_SET) == 0 &&
+           std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
            std::fseek(out, 0, SEEK_END) == 0;
 }
 
@@ -336,5 +346,6 @@ bool console_write_file(const std::string &path, std::span<const std::uint8_t> b
 
 bool console_write_text(const std::string &path, const std::string &text, std::string &error)
 {
-    return console_write_file(path, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), error);
+    return console_write_file(
+        path, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), error);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 struct console_image {
-    std::vector<std::uint8_t> bytes;  // the whole file, header included
+    std::vector<std::uint8_t> bytes; // the whole file, header included
     tape_header header;
 };
 
@@ -27,7 +27,8 @@ std::string console_audio_name(const std::string &base_name, bool wav);
 
 // Recognised copies rewritten with ideal pulse values (pulses within clean_tolerance of one),
 // everything else kept; a DMP image becomes a TAP version 1 image. add_pause appends 5 s of silence.
-std::vector<std::uint8_t> console_clean_image(const console_image &image, const std::vector<cbm_tape_entry> &entries,
+std::vector<std::uint8_t> console_clean_image(const console_image &image,
+                                              const std::vector<cbm_tape_entry> &entries,
                                               unsigned clean_tolerance, bool add_pause);
 // The same pulses as a TAP image of version 0 or 1.
 std::vector<std::uint8_t> console_convert_image(const console_image &image, std::uint8_t version);
@@ -38,8 +39,9 @@ bool console_record(const console_image &image, std::FILE *out, bool wav, bool s
 
 // A file that appears under its name only once it is complete: written to a temporary file
 // in the same folder and renamed over the name by commit().
-class console_output_file {
-public:
+class console_output_file
+{
+  public:
     explicit console_output_file(std::string path);
     ~console_output_file();
     console_output_file(const console_output_file &) = delete;
@@ -50,7 +52,7 @@ public:
     bool commit(std::string &error);
     const std::string &error() const { return error_; }
 
-private:
+  private:
     std::string path_;
     std::string temp_path_;
     std::FILE *file_ = nullptr;

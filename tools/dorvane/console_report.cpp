@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void append_format(std::string &out, const char *format, auto... values)
 {
@@ -82,7 +83,7 @@ void append_entry(std::string &out, const cbm_tape_entry &e, std::uint32_t clock
     out += "\n";
 }
 
-}  // namespace
+} // namespace
 
 const char *console_type_descriptor(const cbm_tape_entry &entry)
 {
@@ -129,7 +130,8 @@ std::string console_report_text(const console_scan &scan)
     append_format(out, "TAP Size    : %llu\n", static_cast<unsigned long long>(scan.file_size));
     out += "TAP Format  : " + texts.kind + ", " + texts.platform + ", " + texts.video + "\n";
     append_format(out, "Tolerance   : %u\n", scan.tolerance);
-    append_format(out, "Recognized  : %.2f%%\n", data_size ? 100.0 * static_cast<double>(recognised) / data_size : 0.0);
+    append_format(out, "Recognized  : %.2f%%\n",
+                  data_size ? 100.0 * static_cast<double>(recognised) / data_size : 0.0);
     append_format(out, "Copies      : %u\n", copies);
     append_format(out, "Checksum test     : %s\n", console_checksum_test(scan.entries) ? "PASS" : "FAIL");
     append_format(out, "Read test         : %s\n", console_read_test(scan.entries) ? "PASS" : "FAIL");
@@ -143,13 +145,14 @@ std::string console_report_text(const console_scan &scan)
 std::vector<console_prg> console_prg_files(const std::vector<cbm_tape_entry> &entries)
 {
     std::vector<console_prg> files;
-    const cbm_tape_entry *group_first = nullptr;  // the FIRST data copy waiting for its REPEAT
-    bool group_done = false;                      // that group already gave its file
+    const cbm_tape_entry *group_first = nullptr; // the FIRST data copy waiting for its REPEAT
+    bool group_done = false;                     // that group already gave its file
     for (const cbm_tape_entry &e : entries) {
         if (e.kind != cbm_entry_kind::data)
             continue;
         const bool twin = !e.first_copy && group_first && group_first->has_header == e.has_header &&
-                          group_first->load_address == e.load_address && group_first->end_address == e.end_address;
+                          group_first->load_address == e.load_address &&
+                          group_first->end_address == e.end_address;
         if (!twin) {
             group_first = e.first_copy ? &e : nullptr;
             group_done = false;
@@ -187,8 +190,8 @@ std::string console_prg_file_name(const std::string &tape_name, std::set<std::st
     std::string base;
     for (char c : tape_name) {
         const unsigned char u = static_cast<unsigned char>(c);
-        const bool safe = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ' ||
-                          u == '-' || u == '_' || u == '+' || u == '!' || u == '(' || u == ')';
+        const bool safe = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                          u == ' ' || u == '-' || u == '_' || u == '+' || u == '!' || u == '(' || u == ')';
         base += safe ? c : '_';
     }
     while (!base.empty() && base.back() == ' ')
@@ -216,12 +219,13 @@ std::uint32_t console_tape_crc(const std::vector<cbm_tape_entry> &entries)
     return cbm_crc32(all);
 }
 
-std::string console_batch_text(const std::string &folder, std::vector<console_batch_row> rows, bool sort_by_crc)
+std::string console_batch_text(const std::string &folder, std::vector<console_batch_row> rows,
+                               bool sort_by_crc)
 {
     if (sort_by_crc)
-        std::stable_sort(rows.begin(), rows.end(), [](const console_batch_row &a, const console_batch_row &b) {
-            return a.crc < b.crc;
-        });
+        std::stable_sort(
+            rows.begin(), rows.end(),
+            [](const console_batch_row &a, const console_batch_row &b) { return a.crc < b.crc; });
     std::string out;
     out += "DORVANE stand-in console - batch scan report\n\n";
     out += "Folder      : " + folder + "\n";

@@ -16,7 +16,7 @@ inline constexpr char console_prg_folder[] = "prg";
 
 // What a scan found on one tape.
 struct console_scan {
-    std::string tape_name;  // shown on the TAP Name line
+    std::string tape_name; // shown on the TAP Name line
     std::uint64_t file_size = 0;
     tape_header header;
     std::vector<cbm_tape_entry> entries;
@@ -34,9 +34,9 @@ const char *console_type_descriptor(const cbm_tape_entry &entry);
 
 // A program file taken from the tape: the first healthy copy of each saved data block.
 struct console_prg {
-    std::string name;  // from its header
+    std::string name; // from its header
     std::uint16_t load_address = 0;
-    std::vector<std::uint8_t> bytes;  // without the load address
+    std::vector<std::uint8_t> bytes; // without the load address
 };
 
 std::vector<console_prg> console_prg_files(const std::vector<cbm_tape_entry> &entries);
@@ -49,13 +49,14 @@ std::uint32_t console_tape_crc(const std::vector<cbm_tape_entry> &entries);
 
 // One line of dvbatch.txt.
 struct console_batch_row {
-    std::string path;         // relative to the scanned folder
-    bool readable = false;    // a TAP or DMP image that could be read
+    std::string path;      // relative to the scanned folder
+    bool readable = false; // a TAP or DMP image that could be read
     std::uint32_t crc = 0;
-    unsigned files = 0;       // PRG files found
-    unsigned copies = 0;      // ROM copies found
+    unsigned files = 0;  // PRG files found
+    unsigned copies = 0; // ROM copies found
     bool checksum_ok = false;
     bool read_ok = false;
 };
 
-std::string console_batch_text(const std::string &folder, std::vector<console_batch_row> rows, bool sort_by_crc);
+std::string console_batch_text(const std::string &folder, std::vector<console_batch_row> rows,
+                               bool sort_by_crc);

@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
@@ -78,7 +79,8 @@ console_scan scan_image(const console_image &image, const std::string &name, con
 }
 
 // The prg folder is made anew next to the old one and swapped in when complete.
-bool write_prg_folder(const std::vector<cbm_tape_entry> &entries, const console_options &options, std::string &error)
+bool write_prg_folder(const std::vector<cbm_tape_entry> &entries, const console_options &options,
+                      std::string &error)
 {
     std::vector<console_prg> files = console_prg_files(entries);
     if (options.prgunite)
@@ -215,7 +217,8 @@ int run_batch(const console_options &options)
             tapes.push_back(entry.path());
     };
     if (options.incsubdirs) {
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec))
             consider(*it);
     } else {
@@ -246,13 +249,14 @@ int run_batch(const console_options &options)
         rows.push_back(std::move(row));
     }
     std::string error;
-    if (!console_write_text(console_batch_name, console_batch_text(options.path, rows, options.sortbycrc), error))
+    if (!console_write_text(console_batch_name, console_batch_text(options.path, rows, options.sortbycrc),
+                            error))
         return fail(error);
     std::printf("Batch scan: %u tapes\n", static_cast<unsigned>(rows.size()));
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

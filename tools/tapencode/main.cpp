@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void usage()
 {
     std::fputs(
-        "usage: dorvane-tapencode [tape options] -o OUTPUT [file options] FILE.prg [[file options] FILE.prg ...]\n"
+        "usage: dorvane-tapencode [tape options] -o OUTPUT [file options] FILE.prg [[file options] FILE.prg "
+        "...]\n"
         "tape options:\n"
         "  -v 0|1              TAP version (default 1)\n"
         "  --dmp               write a DC2N DMP image (C64 PAL) instead of a TAP image\n"
@@ -29,7 +31,8 @@ void usage()
         "  --type N            header file type: 1 relocatable (default), 3 absolute\n"
         "  --flip COPY:BYTE[:BIT]         flip a bit of a copy after its checkbyte was made;\n"
         "                                 COPY: header-first, header-repeat, data-first, data-repeat;\n"
-        "                                 BYTE counts from 0 in the block, the block's size is the checkbyte\n"
+        "                                 BYTE counts from 0 in the block, the block's size is the "
+        "checkbyte\n"
         "  --flip-parity COPY:BYTE[:BIT]  the same with a wrong parity bit too (a read error)\n"
         "  --no-repeat         record the file without its REPEAT copies\n"
         "  --noise N           N pulses of unreadable noise after the file\n"
@@ -102,7 +105,7 @@ int fail(const std::string &message)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -126,8 +129,9 @@ int main(int argc, char **argv)
             usage();
             return 0;
         }
-        if (arg == "-o" || arg == "-v" || arg == "--jitter" || arg == "--seed" || arg == "--name" || arg == "--type" ||
-            arg == "--flip" || arg == "--flip-parity" || arg == "--noise" || arg == "--pause") {
+        if (arg == "-o" || arg == "-v" || arg == "--jitter" || arg == "--seed" || arg == "--name" ||
+            arg == "--type" || arg == "--flip" || arg == "--flip-parity" || arg == "--noise" ||
+            arg == "--pause") {
             const auto v = value();
             if (!v) {
                 usage();

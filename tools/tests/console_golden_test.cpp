@@ -19,7 +19,8 @@ TEST(console_golden, reports_of_the_tape_fixtures)
         const fs::path golden = entry.path();
         const std::string name = golden.filename().string();
         const std::string suffix = ".dvreport.txt";
-        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         const fs::path tape = golden.parent_path() / name.substr(0, name.size() - suffix.size());
         console_image image;

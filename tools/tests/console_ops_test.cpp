@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<cbm_file> one_file(std::size_t length = 40)
 {
@@ -44,7 +45,7 @@ std::size_t copies_in(const std::vector<cbm_tape_entry> &entries)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(console_output_name, clean_and_converted_names_with_the_dump_rule)
 {
@@ -54,12 +55,9 @@ TEST(console_output_name, clean_and_converted_names_with_the_dump_rule)
         const char *expected;
     };
     const row rows[] = {
-        {"clean.", "game.dmp", "clean.game.tap"},
-        {"clean.", "GAME.TAP", "clean.GAME.TAP"},
-        {"converted.", "x.TAP", "converted.x.TAP"},
-        {"converted.", "GAME.DMP", "converted.GAME.tap"},
-        {"clean.", "a.DMP.dmp", "clean.a.tap"},
-        {"clean.", "a.dmp.old", "clean.a.dmp.old"},
+        {"clean.", "game.dmp", "clean.game.tap"},   {"clean.", "GAME.TAP", "clean.GAME.TAP"},
+        {"converted.", "x.TAP", "converted.x.TAP"}, {"converted.", "GAME.DMP", "converted.GAME.tap"},
+        {"clean.", "a.DMP.dmp", "clean.a.tap"},     {"clean.", "a.dmp.old", "clean.a.dmp.old"},
     };
     for (const row &r : rows)
         EXPECT_EQ(console_output_name(r.prefix, r.base), r.expected) << r.base;
@@ -85,12 +83,14 @@ TEST(console_clean, ideal_pulses_in_copies_other_stretches_kept_and_the_trailing
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const cbm_tape_entry &e = cleaned_entries[i];
             EXPECT_EQ(e.kind, entries[i].kind);
-            const std::span<const std::uint8_t> bytes(cleaned.bytes.data() + e.offset, e.end_offset - e.offset + 1);
+            const std::span<const std::uint8_t> bytes(cleaned.bytes.data() + e.offset,
+                                                      e.end_offset - e.offset + 1);
             const std::span<const std::uint8_t> before(source.bytes.data() + entries[i].offset,
                                                        entries[i].end_offset - entries[i].offset + 1);
             if (e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data) {
                 for (std::uint8_t b : bytes)
-                    ASSERT_TRUE(b == cbm_pulse_short || b == cbm_pulse_medium || b == cbm_pulse_long) << int(b);
+                    ASSERT_TRUE(b == cbm_pulse_short || b == cbm_pulse_medium || b == cbm_pulse_long)
+                        << int(b);
                 EXPECT_EQ(e.block, entries[i].block);
             } else if (i + 1 < entries.size() || !add_pause) {
                 EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), before.begin(), before.end())) << i;
@@ -127,8 +127,8 @@ TEST(console_clean, a_dump_becomes_a_tap_image)
 TEST(console_convert, between_versions_and_from_a_dump)
 {
     const cbm_pulse_track track = cbm_encode_files(one_file(), {});
-    const console_image sources[] = {image_of(cbm_track_to_tap(track, 0)), image_of(cbm_track_to_tap(track, 1)),
-                                     image_of(cbm_track_to_dmp(track))};
+    const console_image sources[] = {image_of(cbm_track_to_tap(track, 0)),
+                                     image_of(cbm_track_to_tap(track, 1)), image_of(cbm_track_to_dmp(track))};
     for (const console_image &source : sources) {
         for (std::uint8_t version : {0, 1}) {
             const console_image converted = image_of(console_convert_image(source, version));
@@ -171,7 +171,7 @@ TEST(console_record, audio_files_hold_the_tape_at_44100_hz)
             const std::size_t header = wav ? 44 : 24;
             const double samples = static_cast<double>(bytes.size() - header) / 2;
             EXPECT_NEAR(samples / 44100, seconds, 0.001);
-            if (wav) {  // RIFF header, 44 bytes
+            if (wav) { // RIFF header, 44 bytes
                 EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
                 EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVE", 4), 0);
                 EXPECT_EQ(bytes[24] | bytes[25] << 8 | bytes[26] << 16, 44100);
@@ -181,7 +181,7 @@ TEST(console_record, audio_files_hold_the_tape_at_44100_hz)
                 EXPECT_EQ(std::memcmp(bytes.data(), ".snd", 4), 0);
                 const std::uint32_t data = bytes[8] << 24 | bytes[9] << 16 | bytes[10] << 8 | bytes[11];
                 EXPECT_EQ(data, bytes.size() - 24);
-                EXPECT_EQ(bytes[15], 3);  // 16-bit linear
+                EXPECT_EQ(bytes[15], 3); // 16-bit linear
             }
         }
     }

@@ -13,7 +13,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 struct run_result {
     int status = -1;
@@ -21,8 +22,9 @@ struct run_result {
     std::string err;
 };
 
-class console_program : public ::testing::Test {
-protected:
+class console_program : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -46,8 +48,8 @@ protected:
         gchar *err = nullptr;
         gint status = 0;
         GError *error = nullptr;
-        const gboolean started = g_spawn_sync(console_.c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
-                                              nullptr, &out, &err, &status, &error);
+        const gboolean started = g_spawn_sync(console_.c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT,
+                                              nullptr, nullptr, &out, &err, &status, &error);
         EXPECT_TRUE(started) << (error ? error->message : "");
         g_clear_error(&error);
         if (started)
@@ -71,7 +73,8 @@ protected:
         const cbm_pulse_track track = cbm_encode_files(files, {});
         const std::vector<std::uint8_t> image = dmp ? cbm_track_to_dmp(track) : cbm_track_to_tap(track, 1);
         const fs::path path = tapes_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()), image.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(image.data()), image.size());
         return path;
     }
 
@@ -84,7 +87,7 @@ protected:
     fs::path root_, console_, tapes_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(console_program, test_writes_the_report_and_fresh_prg_folder)
 {
@@ -98,7 +101,8 @@ TEST_F(console_program, test_writes_the_report_and_fresh_prg_folder)
     EXPECT_NE(report.find("Checksum test     : FAIL\n"), std::string::npos);
     EXPECT_NE(report.find("File Type: C64 ROM-TAPE DATA\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(console_ / "prg" / "OLD.prg"));
-    EXPECT_EQ(read_file(console_ / "prg" / "ONE.prg"), std::string("\x01\x08\x01\x02\x03\x04\x05\x06\x07\x08", 10));
+    EXPECT_EQ(read_file(console_ / "prg" / "ONE.prg"),
+              std::string("\x01\x08\x01\x02\x03\x04\x05\x06\x07\x08", 10));
     EXPECT_EQ(read_file(console_ / "prg" / "TWO.prg"), std::string("\x00\xC0\x09\x08\x07\x06", 6));
 }
 
@@ -120,14 +124,10 @@ TEST_F(console_program, bad_input_fails_cleanly_and_leaves_no_report_behind)
         std::vector<std::string> args;
     };
     const row rows[] = {
-        {{"-t", (tapes_ / "missing.tap").string()}},
-        {{"-t", (tapes_ / "text.tap").string()}},
-        {{"-t", (tapes_ / "short.tap").string()}},
-        {{"-t", tapes_.string()}},
-        {{"-o", (tapes_ / "text.tap").string()}},
-        {{"-ct1", (tapes_ / "missing.tap").string()}},
-        {{"-wav", (tapes_ / "text.tap").string()}},
-        {{"-b", (tapes_ / "missing").string()}},
+        {{"-t", (tapes_ / "missing.tap").string()}}, {{"-t", (tapes_ / "text.tap").string()}},
+        {{"-t", (tapes_ / "short.tap").string()}},   {{"-t", tapes_.string()}},
+        {{"-o", (tapes_ / "text.tap").string()}},    {{"-ct1", (tapes_ / "missing.tap").string()}},
+        {{"-wav", (tapes_ / "text.tap").string()}},  {{"-b", (tapes_ / "missing").string()}},
     };
     for (const row &r : rows) {
         std::ofstream(console_ / "dvreport.txt") << "report of an earlier tape";
@@ -152,7 +152,7 @@ TEST_F(console_program, clean_convert_and_record_write_next_to_the_input)
     struct row {
         std::vector<std::string> args;
         const char *output;
-        const char *report_name;  // nullptr: no report
+        const char *report_name; // nullptr: no report
     };
     const row rows[] = {
         {{"-o", tap.string()}, "clean.GAME.TAP", "clean.GAME.TAP"},

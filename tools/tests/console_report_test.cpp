@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 cbm_file make_file(const std::string &name, std::uint16_t load, std::size_t length, std::uint8_t seed = 3)
 {
@@ -96,7 +97,8 @@ read_report read_back(const std::string &text)
             continue;
         read_entry &e = r.entries.back();
         if (starts(line, "Location: ")) {
-            e.locations = std::sscanf(line.c_str() + 10, "$%x -> $%x -> $%x -> $%x", &e.p[0], &e.p[1], &e.p[2], &e.p[3]);
+            e.locations = std::sscanf(line.c_str() + 10, "$%x -> $%x -> $%x -> $%x", &e.p[0], &e.p[1],
+                                      &e.p[2], &e.p[3]);
         } else if (starts(line, "LA: ")) {
             char load[16] = {}, end[16] = {};
             int size = 0;
@@ -119,7 +121,7 @@ read_report read_back(const std::string &text)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(console_report, keys_and_locations_as_the_front_end_reads_them)
 {
@@ -178,7 +180,10 @@ TEST(console_report, faulty_copies_fail_their_checkbyte_line)
         {"healthy", {}, "OK", "OK", "Checksum test     : PASS"},
         {"faulty FIRST", {{cbm_copy::data_first, 3, 1}}, "FAIL", "OK", "Checksum test     : FAIL"},
         {"faulty REPEAT", {{cbm_copy::data_repeat, 3, 1}}, "OK", "FAIL", "Checksum test     : FAIL"},
-        {"both faulty", {{cbm_copy::data_first, 3, 1}, {cbm_copy::data_repeat, 9, 4}}, "FAIL", "FAIL",
+        {"both faulty",
+         {{cbm_copy::data_first, 3, 1}, {cbm_copy::data_repeat, 9, 4}},
+         "FAIL",
+         "FAIL",
          "Checksum test     : FAIL"},
     };
     for (const row &r : rows) {
@@ -260,20 +265,42 @@ TEST(console_prg, file_names_stay_in_the_folder_and_do_not_collide)
     EXPECT_EQ(console_prg_file_name("HELLO", used), "HELLO (2).prg");
     EXPECT_EQ(console_prg_file_name("../ETC/X", used), "___ETC_X.prg");
     EXPECT_EQ(console_prg_file_name("", used), "NONAME.prg");
-    EXPECT_EQ(console_prg_file_name("A\x93" "B  ", used), "A_B.prg");
+    EXPECT_EQ(console_prg_file_name("A\x93"
+                                    "B  ",
+                                    used),
+              "A_B.prg");
 }
 
 TEST(console_args, every_switch_and_tail_the_front_end_composes)
 {
-    const console_options o = console_args_parse(
-        {"-tol", "15", "-debug", "-noid", "-noc64eof", "-docyberfault", "-boostclean", "-noaddpause", "-doprg",
-         "-prgunite", "-extvisipatch", "-incsubdirs", "-sortbycrc", "-sine", "-preserve", "-noturbotape",
-         "-novisiload", "-doocean", "-20", "-16", "-t", "/tapes/a \"b\" $c.tap"});
+    const console_options o = console_args_parse({"-tol",
+                                                  "15",
+                                                  "-debug",
+                                                  "-noid",
+                                                  "-noc64eof",
+                                                  "-docyberfault",
+                                                  "-boostclean",
+                                                  "-noaddpause",
+                                                  "-doprg",
+                                                  "-prgunite",
+                                                  "-extvisipatch",
+                                                  "-incsubdirs",
+                                                  "-sortbycrc",
+                                                  "-sine",
+                                                  "-preserve",
+                                                  "-noturbotape",
+                                                  "-novisiload",
+                                                  "-doocean",
+                                                  "-20",
+                                                  "-16",
+                                                  "-t",
+                                                  "/tapes/a \"b\" $c.tap"});
     EXPECT_EQ(o.operation, console_operation::test);
     EXPECT_EQ(o.path, "/tapes/a \"b\" $c.tap");
     EXPECT_EQ(o.tolerance, 15u);
-    EXPECT_TRUE(o.debug && o.noid && o.noc64eof && o.docyberfault && o.boostclean && o.noaddpause && o.doprg &&
-                o.prgunite && o.extvisipatch && o.incsubdirs && o.sortbycrc && o.sine && o.preserve);
+    EXPECT_TRUE(o.debug && o.noid && o.noc64eof && o.docyberfault && o.boostclean && o.noaddpause &&
+                o.doprg && o.prgunite && o.extvisipatch && o.incsubdirs && o.sortbycrc && o.sine &&
+                o.preserve);
     EXPECT_FALSE(o.doc64);
     EXPECT_EQ(o.scanners_off, (std::vector<std::string>{"turbotape", "visiload"}));
     EXPECT_EQ(o.scanners_on, (std::vector<std::string>{"ocean"}));

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 cbm_file make_file(const std::string &name, std::uint16_t load, std::size_t length, std::uint8_t seed = 1)
 {
@@ -71,7 +72,7 @@ void expect_contiguous(const std::vector<cbm_tape_entry> &entries, std::size_t i
     EXPECT_EQ(next, image_size);
 }
 
-}  // namespace
+} // namespace
 
 TEST(cbm_rom_round_trip, v0_v1_and_dmp_give_the_files_back)
 {
@@ -141,7 +142,11 @@ TEST(cbm_rom_faults, each_fault_as_the_repair_tool_needs_it)
     const row rows[] = {
         {"faulty FIRST", {{cbm_copy::data_first, 5, 3, true}}, false, true, 0},
         {"faulty REPEAT", {{cbm_copy::data_repeat, 0, 0, true}}, true, false, 0},
-        {"both faulty", {{cbm_copy::data_first, 1, 1, true}, {cbm_copy::data_repeat, 2, 2, true}}, false, false, 0},
+        {"both faulty",
+         {{cbm_copy::data_first, 1, 1, true}, {cbm_copy::data_repeat, 2, 2, true}},
+         false,
+         false,
+         0},
         {"broken parity", {{cbm_copy::data_first, 4, 7, false}}, false, true, 1},
         {"faulty checkbyte", {{cbm_copy::data_first, 20, 0, true}}, false, true, 0},
     };
@@ -245,7 +250,7 @@ TEST(cbm_rom_format, checksums)
     const cbm_pulse_table table(10);
     EXPECT_EQ(table.classify(0x30 - 10), cbm_pulse_class::short_pulse);
     EXPECT_EQ(table.classify(0x30 - 11), cbm_pulse_class::other);
-    EXPECT_EQ(table.classify(0x39), cbm_pulse_class::short_pulse);  // as near to medium: the shorter
+    EXPECT_EQ(table.classify(0x39), cbm_pulse_class::short_pulse); // as near to medium: the shorter
     EXPECT_EQ(table.classify(0x3A), cbm_pulse_class::medium_pulse);
     EXPECT_EQ(table.classify(0x56 + 10), cbm_pulse_class::long_pulse);
     EXPECT_EQ(table.classify(300), cbm_pulse_class::other);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::uint8_t> header_bytes(const char *signature, std::uint8_t version, std::uint8_t platform = 0,
                                        std::uint8_t video = 0, std::uint8_t reserved = 0)
@@ -60,7 +61,7 @@ std::filesystem::path temp_path(const std::string &name)
     return std::filesystem::path(TEST_BINARY_DIR) / ("tape_format_test_" + name);
 }
 
-}  // namespace
+} // namespace
 
 TEST(tape_header_read, reads_a_file_and_refuses_folders_and_short_files)
 {
@@ -143,8 +144,9 @@ TEST(tape_pulses_decode, tap_values_by_version)
                   {{20, 0x30, false}, {21, 2500, true}, {22, 255, false}}, "v0");
     // Version 1 and 2: a 0 byte carries a 24-bit cycle count.
     for (std::uint8_t version : {1, 2}) {
-        expect_pulses(decode(image_of(header_bytes("C64-TAPE-RAW", version), {0x42, 0x00, 0x40, 0x9C, 0x00, 0x56})),
-                      {{20, 0x42, false}, {21, 40000 >> 3, true}, {25, 0x56, false}}, "v1/v2");
+        expect_pulses(
+            decode(image_of(header_bytes("C64-TAPE-RAW", version), {0x42, 0x00, 0x40, 0x9C, 0x00, 0x56})),
+            {{20, 0x42, false}, {21, 40000 >> 3, true}, {25, 0x56, false}}, "v1/v2");
         expect_pulses(decode(image_of(header_bytes("C64-TAPE-RAW", version), {0x00, 0xFF, 0xFF, 0xFF})),
                       {{20, 0x1FFFFF, true}}, "largest");
         // 1..7 cycles are a short pulse of 0 units, 8 cycles a long pulse of 1 unit.
@@ -167,9 +169,9 @@ TEST(tape_pulses_decode, truncated_24_bit_values)
         expected_pulse last;
     };
     const row rows[] = {
-        {{0x30, 0x00}, {21, 0, false}},                 // nothing after the 0 byte
-        {{0x30, 0x00, 0x50}, {21, 0x50 >> 3, true}},    // the low byte alone
-        {{0x30, 0x00, 0x00, 0x01}, {21, 0x100 >> 3, true}},  // low and middle byte
+        {{0x30, 0x00}, {21, 0, false}},                     // nothing after the 0 byte
+        {{0x30, 0x00, 0x50}, {21, 0x50 >> 3, true}},        // the low byte alone
+        {{0x30, 0x00, 0x00, 0x01}, {21, 0x100 >> 3, true}}, // low and middle byte
     };
     for (const row &r : rows) {
         const auto pulses = decode(image_of(header_bytes("C64-TAPE-RAW", 1), r.data));
@@ -191,9 +193,9 @@ TEST(tape_pulses_decode, dmp_clock_ratios)
         std::uint32_t div;
     };
     const row rows[] = {
-        {0, 0, 30789, 62500}, {0, 1, 15980, 31250}, {0, 7, 30789, 62500}, {1, 0, 17319, 31250},
-        {1, 1, 15980, 31250}, {1, 2, 30789, 62500}, {2, 0, 27710, 62500}, {2, 1, 27965, 62500},
-        {2, 5, 30789, 62500}, {9, 0, 30789, 62500}, {0x31, 0, 17319, 31250},  // high four bits not read
+        {0, 0, 30789, 62500}, {0, 1, 15980, 31250}, {0, 7, 30789, 62500},    {1, 0, 17319, 31250},
+        {1, 1, 15980, 31250}, {1, 2, 30789, 62500}, {2, 0, 27710, 62500},    {2, 1, 27965, 62500},
+        {2, 5, 30789, 62500}, {9, 0, 30789, 62500}, {0x31, 0, 17319, 31250}, // high four bits not read
     };
     for (const row &r : rows) {
         const std::uint32_t sample = 1000;
@@ -207,13 +209,13 @@ TEST(tape_pulses_decode, dmp_clock_ratios)
 
 TEST(tape_pulses_decode, dmp_rounding_overflow_and_lone_last_byte)
 {
-    const auto pulses = decode(image_of(header_bytes("DC2N-TAP-RAW", 1, 0, 0),
-                                        {0x02, 0x00,    // 1 cycle: at least 1 unit
-                                         0xFF, 0xFF,    // overflow: 32 284 cycles
-                                         0x10, 0x00,    // short by size, long after an overflow
-                                         0x10, 0x00,    // short again
-                                         0x30, 0x02,    // 560 samples: more than 255 units
-                                         0x7F}));       // lone last byte
+    const auto pulses = decode(
+        image_of(header_bytes("DC2N-TAP-RAW", 1, 0, 0), {0x02, 0x00, // 1 cycle: at least 1 unit
+                                                         0xFF, 0xFF, // overflow: 32 284 cycles
+                                                         0x10, 0x00, // short by size, long after an overflow
+                                                         0x10, 0x00, // short again
+                                                         0x30, 0x02, // 560 samples: more than 255 units
+                                                         0x7F}));    // lone last byte
     expect_pulses(pulses,
                   {{20, 1, false},
                    {22, 4036, true},
