@@ -251,6 +251,23 @@ TEST_F(report_view, selection_paints_blue_and_keeps_shared_pixels_red)
     EXPECT_EQ(bar_pixel(middle(span_of(4))), blue);
 }
 
+TEST_F(report_view, resizing_the_bar_repaints_it_with_the_highlight)
+{
+    run_test(fixture("report-layout.txt"));
+    select_entry(3);
+    ui::pump_pending();
+    const int before = bar_width();
+    int window_width = 0, window_height = 0;
+    gtk_window_get_size(GTK_WINDOW(app_state.main_window), &window_width, &window_height);
+    gtk_window_resize(GTK_WINDOW(app_state.main_window), window_width + 200, window_height);
+    ASSERT_TRUE(ui::pump_until([&] { return bar_width() != before; }));
+    ui::pump_for(50);
+    EXPECT_EQ(bar_pixel(middle(span_of(3))), blue);
+    EXPECT_EQ(bar_pixel(middle(span_of(2))), yellow);
+    gtk_window_resize(GTK_WINDOW(app_state.main_window), window_width, window_height);
+    ui::pump_until([&] { return bar_width() == before; });
+}
+
 TEST_F(report_view, click_on_the_bar_selects_the_entry_under_it)
 {
     run_test(fixture("report-layout.txt"));
