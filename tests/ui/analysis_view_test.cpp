@@ -1,0 +1,270 @@
+// The Tape Analysis page with real widgets: parsing, the dots in both layouts, incremental
+// scrolling, the wheel, jumps from the other tools, the confirmation and the PNG snapshot.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/app_state.h"
+#include "tape/analysis_view.h"
+#include "tape/tape_analysis.h"
+#include "ui_support.h"
+
+namespace {
+
+constexpr std::uint32_t black = 0x000000;
+
+std::string folder;
+
+// A version 1 TAP: `lines` lines of one 0x30 pulse, one 0x42 pulse and a 24-bit filler that
+// takes the rest of the 622-unit line, so line k holds exactly two dots.
+std::string make_tape(const std::string &name, int lines)
+{
+    std::vector<std::uint8_t> image(20, 0);
+    std::memcpy(image.data(), "C64-TAPE-RAW", 12);
+    image[12] = 1;
+    for (int k = 0; k < lines; ++k) {
+        image.push_back(0x30);
+        image.push_back(0x42);
+        const std::uint32_t cycles = (622 - 0x30 - 0x42) * 8;
+        image.push_back(0);
+        image.push_back(cycles & 0xFF);
+        image.push_back((cycles >> 8) & 0xFF);
+        image.push_back(0);
+    }
+    std::string path = folder + "/" + name;
+    ui::write_file(path, std::string(image.begin(), image.end()));
+    return path;
+}
+
+GtkAdjustment *adjustment()
+{
+    return gtk_range_get_adjustment(GTK_RANGE(ui::w("vscrollbar_tape_analysis")));
+}
+
+void start()
+{
+    if (ui::app_started())
+        return;
+    folder = ui::make_temp_dir("analysis");
+    ui::start_options options;
+    options.console_dir = folder;
+    ui::start_app(options);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 3);
+    ASSERT_TRUE(ui::pump_until([] { return analysis_status().area_ready; }));
+}
+
+void parse_attached(const std::string &path)
+{
+    app_state.attached_file = path;
+    ui::click("button_tape_analysis_parse");
+    ui::pump_for(50);
+}
+
+bool green_at(int x, int y)
+{
+    auto p = ui::pixel_at(analysis_status().pixmap, x, y);
+    return p && ((*p >> 8) & 0xFF) > 0 && (*p >> 16) == 0 && (*p & 0xFF) == 0;
+}
+
+} // namespace
+
+TEST(AnalysisView, ParseDrawsEveryShortPulseAsATwoPixelDotInItsRow)
+{
+    start();
+    parse_attached(make_tape("dots.tap", 1000));
+    const analysis_view_status s = analysis_status();
+    ASSERT_TRUE(s.laid_out);
+    EXPECT_EQ(s.lines, 1001u);  // the filler of the last line ends exactly on the boundary
+    EXPECT_EQ(s.first_line, 0);
+    EXPECT_EQ(adjustment()->upper, 1001);
+    for (int y : {0, 1, 200}) {
+        EXPECT_TRUE(green_at(0x60, y) && green_at(0x61, y)) << y;
+        EXPECT_TRUE(green_at(0x84, y) && green_at(0x85, y)) << y;
+        EXPECT_EQ(ui::pixel_at(s.pixmap, 0x62, y), black) << y;
+        EXPECT_EQ(ui::pixel_at(s.pixmap, 0x5F, y), black) << y;
+    }
+    ASSERT_TRUE(ui::save_screenshot(ui::w("mainwindow"), std::string(TEST_BINARY_DIR) + "/analysis-vertical.png"));
+}
+
+TEST(AnalysisView, ShortTapeDrawsFromTheTopAndLeavesTheRestBlack)
+{
+    start();
+    parse_attached(make_tape("short.tap", 5));
+    const analysis_view_status s = analysis_status();
+    EXPECT_TRUE(green_at(0x60, 4));
+    EXPECT_EQ(ui::pixel_at(s.pixmap, 0x60, 5), black);
+    EXPECT_EQ(ui::pixel_at(s.pixmap, 0x60, 300), black);
+}
+
+TEST(AnalysisView, AOneLineScrollDrawsOneLineAndAPageJumpRedrawsOnce)
+{
+    start();
+    parse_attached(make_tape("scroll.tap", 3000));
+    const std::uint64_t before = analysis_status().lines_drawn;
+    gtk_adjustment_set_value(adjustment(), 1);
+    EXPECT_EQ(analysis_status().lines_drawn - before, 1u);
+    EXPECT_EQ(analysis_status().first_line, 1);
+    ui::pump_for(50);
+    EXPECT_TRUE(green_at(0x60, 395));
+
+    const int page = static_cast<int>(adjustment()->page_size);
+    gtk_adjustment_set_value(adjustment(), 1 + page);
+    EXPECT_TRUE(analysis_status().redraw_pending);
+    // Until the redraw is exposed, further value changes are ignored.
+    const std::uint64_t drawn = analysis_status().lines_drawn;
+    gtk_adjustment_set_value(adjustment(), 5 + page);
+    EXPECT_EQ(analysis_status().lines_drawn, drawn);
+    ASSERT_TRUE(ui::pump_until([] { return !analysis_status().redraw_pending; }));
+    EXPECT_EQ(adjustment()->value, 1 + page);
+}
+
+TEST(AnalysisView, WheelMovesBySixthOfAPageAndStopsAtTheEnd)
+{
+    start();
+    parse_attached(make_tape("wheel.tap", 3000));
+    GtkWidget *area = ui::w("drawingarea_tape_analysis");
+    GdkEvent *event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(area->window));
+    event->scroll.direction = GDK_SCROLL_DOWN;
+    const double page = adjustment()->page_size;
+    gtk_widget_event(area, event);
+    EXPECT_DOUBLE_EQ(adjustment()->value, page / 6);
+    gtk_adjustment_set_value(adjustment(), adjustment()->upper - adjustment()->page_size - 1);
+    ui::pump_for(50);
+    gtk_widget_event(area, event);
+    EXPECT_DOUBLE_EQ(adjustment()->value, adjustment()->upper - adjustment()->page_size);
+    event->scroll.direction = GDK_SCROLL_UP;
+    gtk_widget_event(area, event);
+    EXPECT_DOUBLE_EQ(adjustment()->value, adjustment()->upper - adjustment()->page_size - page / 6);
+    gdk_event_free(event);
+}
+
+TEST(AnalysisView, HorizontalLayoutPlotsLengthsUpwardsInColumns)
+{
+    start();
+    parse_attached(make_tape("horizontal.tap", 1000));
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_horizontal")), TRUE);
+    ui::pump_for(100);
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(ui::w("hscrollbar_tape_analysis")));
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(ui::w("vscrollbar_tape_analysis")));
+    GtkWidget *area = ui::w("drawingarea_tape_analysis");
+    const int h = area->allocation.height;
+    EXPECT_EQ(adjustment()->page_size, area->allocation.width);
+    EXPECT_TRUE(green_at(3, h - 0x60) && green_at(3, h - 0x61));
+    EXPECT_TRUE(green_at(3, h - 0x84));
+    EXPECT_EQ(ui::pixel_at(analysis_status().pixmap, 3, h - 0x62), black);
+    ASSERT_TRUE(ui::save_screenshot(ui::w("mainwindow"), std::string(TEST_BINARY_DIR) + "/analysis-horizontal.png"));
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_vertical")), TRUE);
+    ui::pump_for(50);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(ui::w("hscrollbar_tape_analysis")));
+}
+
+TEST(AnalysisView, ShowOffsetOfTheParsedTapeJumpsToTheLineOfThatOffset)
+{
+    start();
+    const std::string path = make_tape("jump.tap", 3000);
+    parse_attached(path);
+    app_state.report_tape_file = path;
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 0);
+    // Line k starts at byte 20 + 6k.
+    analysis_show_offset(20 + 6 * 700);
+    EXPECT_EQ(analysis_status().first_line, 700);
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_main"))), 4);
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_tools"))), 3);
+    ui::pump_for(50);
+    // At or past the end of the image nothing moves.
+    analysis_show_offset(analysis_status().image_length);
+    EXPECT_EQ(analysis_status().first_line, 700);
+    // Near the end the plot goes as far as the scroll range allows.
+    analysis_show_offset(20 + 6 * 2999);
+    ui::pump_for(50);
+    EXPECT_EQ(adjustment()->value, adjustment()->upper - adjustment()->page_size);
+}
+
+TEST(AnalysisView, ShowOffsetOfAnotherTapeAsksBeforeParsing)
+{
+    start();
+    parse_attached(make_tape("first.tap", 100));
+    app_state.report_tape_file = make_tape("other.tap", 2000);
+    ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
+    });
+    analysis_show_offset(20 + 6 * 10);
+    EXPECT_EQ(analysis_status().parsed_path, folder + "/first.tap");
+
+    ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    });
+    analysis_show_offset(20 + 6 * 10);
+    EXPECT_EQ(analysis_status().parsed_path, app_state.report_tape_file);
+    EXPECT_EQ(analysis_status().first_line, 10);
+}
+
+TEST(AnalysisView, UnreadableFileKeepsThePreviousPlot)
+{
+    start();
+    const std::string good = make_tape("kept.tap", 100);
+    parse_attached(good);
+    bool shown = false;
+    ui::when_window_appears("Error", [&](GtkWidget *dialog) {
+        shown = true;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+    });
+    parse_attached(folder + "/missing.tap");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(analysis_status().parsed_path, good);
+    EXPECT_TRUE(analysis_status().laid_out);
+}
+
+namespace {
+
+GtkEntry *first_entry(GtkWidget *widget)
+{
+    if (GTK_IS_ENTRY(widget) && GTK_WIDGET_VISIBLE(widget))
+        return GTK_ENTRY(widget);
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkEntry *found = nullptr;
+    for (GList *c = children; c && !found; c = c->next)
+        found = first_entry(GTK_WIDGET(c->data));
+    g_list_free(children);
+    return found;
+}
+
+} // namespace
+
+TEST(AnalysisView, SnapshotProposesTapeNameAndLineAndSavesThePlot)
+{
+    start();
+    parse_attached(make_tape("game.tap", 3000));
+    gtk_adjustment_set_value(adjustment(), 120);
+    ui::pump_for(100);
+    std::string proposed;
+    const std::string target = folder + "/snapshot.png";
+    ui::when_window_appears("Save to a PNG file", [&](GtkWidget *dialog) {
+        if (GtkEntry *entry = first_entry(dialog))
+            proposed = gtk_entry_get_text(entry);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "snapshot.png");
+        // Answer once the chooser has loaded the folder it was moved to.
+        g_timeout_add(300, +[](gpointer d) -> gboolean {
+            gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+            return FALSE;
+        }, dialog);
+    });
+    analysis_snapshot_save();
+    EXPECT_EQ(proposed, "game.tap_analysis_y=120.png");
+    GError *error = nullptr;
+    GdkPixbuf *saved = gdk_pixbuf_new_from_file(target.c_str(), &error);
+    ASSERT_NE(saved, nullptr) << (error ? error->message : "");
+    GtkWidget *area = ui::w("drawingarea_tape_analysis");
+    EXPECT_EQ(gdk_pixbuf_get_width(saved), area->allocation.width);
+    EXPECT_EQ(gdk_pixbuf_get_height(saved), area->allocation.height);
+    EXPECT_FALSE(gdk_pixbuf_get_has_alpha(saved));
+    g_object_unref(saved);
+}
