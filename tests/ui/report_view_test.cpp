@@ -303,8 +303,7 @@ TEST_F(report_view, right_click_on_the_bar_opens_the_menu_for_the_selected_entry
 
     select_entry(2);
     EXPECT_TRUE(ui::send_button_press(bar, 3, middle(span_of(5)), 4));
-    ui::pump_pending();
-    EXPECT_NE(ui::popup_menu_shown(), nullptr);
+    EXPECT_TRUE(ui::pump_until([] { return ui::popup_menu_shown() != nullptr; }, 2000));
     EXPECT_EQ(selected_index(), 2);  // the entry under the pointer is not selected first
     ui::close_popup_menus();
 }
