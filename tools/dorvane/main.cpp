@@ -132,7 +132,8 @@ int finish_report(const console_scan &scan, const console_options &options)
     return 0;
 }
 
-// A failed run leaves no report of an earlier tape behind for the front end to show as this one's.
+// A failed run leaves no report of an earlier tape behind for the front end to show as this
+// one's (and for its tape tools to cut the new tape by).
 int fail_without_report(const std::string &message)
 {
     g_remove(console_report_name);
@@ -208,8 +209,10 @@ int run_batch(const console_options &options)
 {
     const fs::path folder = options.path;
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
+    if (!fs::is_directory(folder, ec)) {
+        g_remove(console_batch_name);
         return fail("'" + options.path + "' is not a folder");
+    }
     std::vector<fs::path> tapes;
     const auto consider = [&tapes](const fs::directory_entry &entry) {
         std::error_code e;
@@ -226,8 +229,10 @@ int run_batch(const console_options &options)
              !ec && it != end; it.increment(ec))
             consider(*it);
     }
-    if (ec)
+    if (ec) {
+        g_remove(console_batch_name);
         return fail("cannot read the folder '" + options.path + "': " + ec.message());
+    }
     std::sort(tapes.begin(), tapes.end());
 
     std::vector<console_batch_row> rows;

@@ -131,6 +131,7 @@ TEST_F(console_program, bad_input_fails_cleanly_and_leaves_no_report_behind)
     };
     for (const row &r : rows) {
         std::ofstream(console_ / "dvreport.txt") << "report of an earlier tape";
+        std::ofstream(console_ / "dvbatch.txt") << "report of an earlier batch scan";
         const run_result result = run(r.args);
         EXPECT_NE(result.status, 0) << r.args[1];
         EXPECT_FALSE(result.err.empty()) << r.args[1];
@@ -140,6 +141,9 @@ TEST_F(console_program, bad_input_fails_cleanly_and_leaves_no_report_behind)
         EXPECT_EQ(left.size(), 2u) << r.args[1] << ": nothing written next to the input";
         if (r.args[0] == "-t" || r.args[0] == "-o" || r.args[0] == "-ct1") {
             EXPECT_FALSE(fs::exists(console_ / "dvreport.txt")) << r.args[1];
+        }
+        if (r.args[0] == "-b") {
+            EXPECT_FALSE(fs::exists(console_ / "dvbatch.txt"));
         }
     }
     EXPECT_NE(run({}).status, 0);
