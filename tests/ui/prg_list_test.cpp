@@ -230,8 +230,11 @@ struct chooser_answer {
     std::string seen_title;
     std::string seen_filter;
     std::string seen_folder;
+    std::string seen_filename;
+    bool seen_overwrite_confirmation = false;
     bool picked = false;
     bool answered = false;
+    int polls = 0;
 
     void arm() { g_timeout_add(50, &chooser_answer::poll, this); }
 
@@ -250,6 +253,12 @@ struct chooser_answer {
     {
         auto *self = static_cast<chooser_answer *>(data);
         GtkWidget *dialog = open_chooser();
+        // Never leave a test hanging in a dialog: give up after about ten seconds.
+        if (++self->polls > 200) {
+            if (dialog)
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            return FALSE;
+        }
         if (!dialog)
             return TRUE;
         GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
@@ -260,12 +269,25 @@ struct chooser_answer {
             gchar *folder = gtk_file_chooser_get_current_folder(chooser);
             self->seen_folder = folder ? folder : "";
             g_free(folder);
+            gchar *proposed = gtk_file_chooser_get_filename(chooser);
+            self->seen_filename = proposed ? proposed : "";
+            g_free(proposed);
+            self->seen_overwrite_confirmation = gtk_file_chooser_get_do_overwrite_confirmation(chooser);
             if (self->use_all_files) {
                 GSList *filters = gtk_file_chooser_list_filters(chooser);
                 gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, 1)));
                 g_slist_free(filters);
             }
-            gtk_file_chooser_set_filename(chooser, self->path.c_str());
+            if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+                gchar *folder_of = g_path_get_dirname(self->path.c_str());
+                gchar *base = g_path_get_basename(self->path.c_str());
+                gtk_file_chooser_set_current_folder(chooser, folder_of);
+                gtk_file_chooser_set_current_name(chooser, base);
+                g_free(folder_of);
+                g_free(base);
+            } else {
+                gtk_file_chooser_set_filename(chooser, self->path.c_str());
+            }
             self->picked = true;
             return TRUE;
         }
@@ -276,6 +298,39 @@ struct chooser_answer {
             return TRUE;
         self->answered = true;
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        return FALSE;
+    }
+};
+
+// Closes the next error window, noting its title and text.
+struct error_answer {
+    std::string title;
+    std::string text;
+    bool answered = false;
+    int polls = 0;
+
+    void arm() { g_timeout_add(50, &error_answer::poll, this); }
+
+    static gboolean poll(gpointer data)
+    {
+        auto *self = static_cast<error_answer *>(data);
+        if (++self->polls > 200)
+            return FALSE;
+        GtkWidget *dialog = nullptr;
+        GList *toplevels = gtk_window_list_toplevels();
+        for (GList *t = toplevels; t; t = t->next)
+            if (GTK_IS_MESSAGE_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+                dialog = GTK_WIDGET(t->data);
+        g_list_free(toplevels);
+        if (!dialog)
+            return TRUE;
+        self->title = gtk_window_get_title(GTK_WINDOW(dialog));
+        gchar *text = nullptr;
+        g_object_get(dialog, "text", &text, nullptr);
+        self->text = text ? text : "";
+        g_free(text);
+        self->answered = true;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
         return FALSE;
     }
 };
@@ -514,4 +569,50 @@ TEST_F(prg_list, right_click_without_a_selection_shows_no_menu_and_selects_nothi
     EXPECT_TRUE(wait_until(any_menu_shown));
     EXPECT_EQ(selected_names(), std::vector<std::string>{"alpha.prg"});
     close_menus();
+}
+
+TEST_F(prg_list, save_a_copy_writes_the_selected_file_and_logs_a_failure)
+{
+    const std::string target_dir = join(prg_environment::root, "copies");
+    g_mkdir(target_dir.c_str(), 0700);
+    app_state.report_dir = target_dir;
+    set_page(0);
+    move_cursor_to("alpha.prg");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "alpha.prg"; }));
+
+    chooser_answer answer;
+    answer.path = join(target_dir, "kept.prg");
+    answer.arm();
+    GtkWidget *menu = popupmenu_prg_handlers_build();
+    gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_save_a_copy")));
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.seen_title, "Save a copy of a PRG file");
+    EXPECT_EQ(answer.seen_filename, join(target_dir, "alpha.prg"));
+    EXPECT_TRUE(answer.seen_overwrite_confirmation);
+    EXPECT_EQ(read_file(answer.path), hello_basic);
+
+    // A folder in the list cannot be read: the error window, then an empty view with the name.
+    error_answer error;
+    error.arm();
+    move_cursor_to("middle-folder");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "middle-folder"; }));
+    ASSERT_TRUE(error.answered);
+    EXPECT_EQ(error.title, "Error");
+    const std::string folder = join(join(dir, "prg"), "middle-folder");
+    EXPECT_EQ(error.text.rfind("Could not load data from file '" + folder + "':\n\n", 0), 0u) << error.text;
+    EXPECT_EQ(view_text("textview_prgfiles_hex"), "");
+
+    // Nor can it be copied: the reason goes to the System Log, nothing else.
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget("textview_log"))), "", 0);
+    chooser_answer failing;
+    failing.path = join(target_dir, "folder-copy");
+    failing.arm();
+    gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_save_a_copy")));
+    gtk_widget_destroy(menu);
+    ASSERT_TRUE(failing.answered);
+    const std::string log = view_text("textview_log");
+    EXPECT_GT(log.size(), 1u);
+    EXPECT_EQ(log.back(), '\n');
+    EXPECT_FALSE(g_file_test(failing.path.c_str(), G_FILE_TEST_EXISTS));
+    app_state.report_dir.clear();
 }
