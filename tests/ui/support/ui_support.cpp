@@ -59,6 +59,7 @@ GtkWidget *start_app(const start_options &options)
         return app_state.main_window;
     started = true;
     std::string home = make_temp_dir("dorvanefe-home");
+    g_mkdir_with_parents((home + "/.local/share").c_str(), 0700); // GTK keeps its recent files there
     if (!env_given(options, "HOME"))
         g_setenv("HOME", home.c_str(), TRUE);
     if (!env_given(options, "XDG_CONFIG_HOME"))
