@@ -3,6 +3,8 @@
 
 #include "tape/cbm_rom_format.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -84,6 +86,21 @@ void append_entry(std::string &out, const cbm_tape_entry &e, std::uint32_t clock
 }
 
 } // namespace
+
+std::string console_report_file_name(const std::string &name)
+{
+    gchar *utf8 =
+        g_filename_to_utf8(name.c_str(), static_cast<gssize>(name.size()), nullptr, nullptr, nullptr);
+    if (!utf8)
+        return name;
+    gchar *latin1 = g_convert_with_fallback(utf8, -1, "ISO-8859-1", "UTF-8", "?", nullptr, nullptr, nullptr);
+    g_free(utf8);
+    if (!latin1)
+        return name;
+    std::string out = latin1;
+    g_free(latin1);
+    return out;
+}
 
 const char *console_type_descriptor(const cbm_tape_entry &entry)
 {

@@ -23,6 +23,10 @@ struct console_scan {
     unsigned tolerance = 10;
 };
 
+// A file name (in the file system's encoding) as it is written into a report, which the front
+// end reads as ISO-8859-1; characters that ISO-8859-1 lacks become '?'.
+std::string console_report_file_name(const std::string &name);
+
 // The text of dvreport.txt (ISO-8859-1: names are written as the tape holds them).
 std::string console_report_text(const console_scan &scan);
 // Every copy's checkbyte matched.

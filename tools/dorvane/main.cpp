@@ -70,7 +70,7 @@ cbm_scan_options scan_options(const console_options &options)
 console_scan scan_image(const console_image &image, const std::string &name, const console_options &options)
 {
     console_scan scan;
-    scan.tape_name = name;
+    scan.tape_name = console_report_file_name(name);
     scan.file_size = image.bytes.size();
     scan.header = image.header;
     scan.tolerance = options.tolerance;
@@ -238,7 +238,7 @@ int run_batch(const console_options &options)
     std::vector<console_batch_row> rows;
     for (const fs::path &tape : tapes) {
         console_batch_row row;
-        row.path = tape.lexically_relative(folder).string();
+        row.path = console_report_file_name(tape.lexically_relative(folder).string());
         console_image image;
         std::string error;
         if (console_image_load(tape.string(), image, error)) {
@@ -254,8 +254,9 @@ int run_batch(const console_options &options)
         rows.push_back(std::move(row));
     }
     std::string error;
-    if (!console_write_text(console_batch_name, console_batch_text(options.path, rows, options.sortbycrc),
-                            error))
+    if (!console_write_text(
+            console_batch_name,
+            console_batch_text(console_report_file_name(options.path), rows, options.sortbycrc), error))
         return fail(error);
     std::printf("Batch scan: %u tapes\n", static_cast<unsigned>(rows.size()));
     return 0;

@@ -271,6 +271,13 @@ TEST(console_prg, file_names_stay_in_the_folder_and_do_not_collide)
               "A_B.prg");
 }
 
+TEST(console_report, file_names_are_written_in_iso_8859_1)
+{
+    EXPECT_EQ(console_report_file_name("plain.tap"), "plain.tap");
+    EXPECT_EQ(console_report_file_name("spiel-\xC3\xA4.tap"), "spiel-\xE4.tap");
+    EXPECT_EQ(console_report_file_name("\xE2\x82\xAC.tap"), "?.tap");
+}
+
 TEST(console_args, every_switch_and_tail_the_front_end_composes)
 {
     const console_options o = console_args_parse({"-tol",
