@@ -123,62 +123,70 @@ void append_format(std::string &out, const char *format, ...)
 // A catalogue changed the row layout: build each row from the translated pieces.
 void dump_translated_layout(std::span<const std::uint8_t> data, unsigned load,
                             const std::array<char, 256> &chars, std::string &out,
-                            const prg_progress_fn &progress)
+                            const prg_progress_fn &progress, const hex_dump_texts &texts)
 {
-    const char *head_full = gettext(row_head_full);
-    const char *head_short = gettext(row_head_short);
-    const char *group = gettext(byte_group);
-    const char *missing = gettext(missing_group);
-    const char *quote = gettext(column_quote);
     const std::size_t n = data.size();
     const std::size_t full = n / bytes_per_row * bytes_per_row;
 
     for (std::size_t k = 0; k < full; k += bytes_per_row) {
         const std::uint8_t *b = data.data() + k;
-        append_format(out, head_full, (load + k) & 0xFFFF, b[0], b[1], b[2], b[3], b[4], b[5], b[6],
-                      b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-        out += quote;
+        append_format(out, texts.row_head_full, static_cast<unsigned>((load + k) & 0xFFFF), b[0], b[1], b[2], b[3],
+                      b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+        out += texts.column_quote;
         for (std::size_t j = 0; j < bytes_per_row; ++j)
             out += chars[b[j]];
-        out += quote;
+        out += texts.column_quote;
         if (k % progress_step == 0 && progress)
             progress(static_cast<double>(k) / static_cast<double>(n));
     }
     if (full < n) {
-        append_format(out, head_short, static_cast<unsigned>((load + full) & 0xFFFF));
+        append_format(out, texts.row_head_short, static_cast<unsigned>((load + full) & 0xFFFF));
         for (std::size_t k = full; k < n; ++k)
-            append_format(out, group, data[k]);
+            append_format(out, texts.byte_group, data[k]);
         for (std::size_t j = n - full; j < bytes_per_row; ++j)
-            out += missing;
-        out += quote;
+            out += texts.missing_group;
+        out += texts.column_quote;
         for (std::size_t k = full; k < n; ++k)
             out += chars[data[k]];
-        out += quote;
+        out += texts.column_quote;
     }
-    out += gettext(dump_end);
+    out += texts.dump_end;
 }
 
-bool untranslated(const char *msgid)
+bool same(const char *text, const char *built_in)
 {
-    return std::strcmp(gettext(msgid), msgid) == 0;
+    return std::strcmp(text, built_in) == 0;
 }
 
 } // namespace
 
+hex_dump_texts hex_dump_catalogue_texts()
+{
+    return {gettext(row_head_full), gettext(row_head_short), gettext(byte_group),
+            gettext(missing_group),  gettext(column_quote),   gettext(dump_end)};
+}
+
 bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std::string &out,
-              const prg_progress_fn &progress)
+              const prg_progress_fn &progress, const hex_dump_texts &texts)
 {
     if (file.size() <= prg_header_size)
         return false;
     const unsigned load = prg_load_address(file);
     const auto data = file.subspan(prg_header_size);
     const auto &chars = convert_screen_codes ? screen_code_chars : plain_chars;
-    if (untranslated(row_head_full) && untranslated(row_head_short) && untranslated(byte_group)
-        && untranslated(missing_group) && untranslated(column_quote) && untranslated(dump_end))
+    if (same(texts.row_head_full, row_head_full) && same(texts.row_head_short, row_head_short)
+        && same(texts.byte_group, byte_group) && same(texts.missing_group, missing_group)
+        && same(texts.column_quote, column_quote) && same(texts.dump_end, dump_end))
         dump_fixed_layout(data, load, chars, out, progress);
     else
-        dump_translated_layout(data, load, chars, out, progress);
+        dump_translated_layout(data, load, chars, out, progress, texts);
     return true;
+}
+
+bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std::string &out,
+              const prg_progress_fn &progress)
+{
+    return hex_dump(file, convert_screen_codes, out, progress, hex_dump_catalogue_texts());
 }
 
 bool hex_dump(const std::string &path, bool convert_screen_codes, std::string &out,

@@ -13,6 +13,21 @@
 bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std::string &out,
               const prg_progress_fn &progress);
 
+// The pieces a row is made of, as the message catalogue gives them.
+struct hex_dump_texts {
+    const char *row_head_full;  // "\n%04X: " and 16 times "%02X ": the address and the bytes of a full row
+    const char *row_head_short; // "\n%04X: ": the address of a short last row
+    const char *byte_group;     // "%02X ": one byte of a short row
+    const char *missing_group;  // "   ": a byte missing from a short row
+    const char *column_quote;   // "'": around the character column
+    const char *dump_end;       // "\n": after the last row
+};
+// The built-in pieces looked up in the message catalogue.
+hex_dump_texts hex_dump_catalogue_texts();
+// hex_dump with the given row pieces.
+bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std::string &out,
+              const prg_progress_fn &progress, const hex_dump_texts &texts);
+
 // Same for the file at path; a file that cannot be read is reported through error and gives false.
 bool hex_dump(const std::string &path, bool convert_screen_codes, std::string &out,
               const prg_progress_fn &progress, const prg_error_fn &error);

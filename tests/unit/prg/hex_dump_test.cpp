@@ -155,3 +155,33 @@ TEST(hex_dump, golden_files)
 }
 
 } // namespace
+
+namespace {
+
+TEST(hex_dump, row_pieces_from_a_catalogue)
+{
+    auto file = prg(0xFFF8, counting(37, 0x3E));
+    std::string built_in;
+    ASSERT_TRUE(hex_dump(file, false, built_in, nullptr));
+
+    // The same pieces given as a catalogue would give them build each row by formatting.
+    const std::string full = "\n%04X: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X ";
+    const std::string short_head = "\n%04X: ", group = "%02X ", missing = "   ", quote = "'", end = "\n";
+    hex_dump_texts same{full.c_str(), short_head.c_str(), group.c_str(), missing.c_str(), quote.c_str(), end.c_str()};
+    std::vector<double> fractions;
+    std::string formatted;
+    ASSERT_TRUE(hex_dump(file, false, formatted, [&](double f) { fractions.push_back(f); }, same));
+    EXPECT_EQ(formatted, built_in);
+    EXPECT_EQ(fractions, std::vector<double>{0.0});
+
+    const std::string changed_full = "\n%04x|%02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x|";
+    const std::string changed_short = "\n%04x|", changed_group = "%02x.", changed_missing = "_", changed_quote = "\"";
+    hex_dump_texts changed{changed_full.c_str(), changed_short.c_str(), changed_group.c_str(),
+                           changed_missing.c_str(), changed_quote.c_str(), ""};
+    std::string out;
+    ASSERT_TRUE(hex_dump(prg(0xFFFF, counting(18, 0x41)), false, out, nullptr, changed));
+    EXPECT_EQ(out, "\nffff|41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50|\"ABCDEFGHIJKLMNOP\""
+                   "\n000f|51.52.______________\"QR\"");
+}
+
+} // namespace
