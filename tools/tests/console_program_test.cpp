@@ -208,3 +208,71 @@ TEST_F(console_program, batch_scans_a_folder_with_or_without_sub_folders)
     EXPECT_NE(batch.find("Sorted by   : CRC32"), std::string::npos);
     EXPECT_FALSE(fs::exists(console_ / "dvreport.txt"));
 }
+
+// The encoder's command line makes the fixtures byte for byte (tools/make_samples.py records
+// them with these arguments).
+TEST_F(console_program, encoder_options_make_the_fixtures)
+{
+    std::string tiny("\x00\xC0", 2);
+    for (int i = 1; i <= 32; ++i)
+        tiny += static_cast<char>(i);
+    std::string second("\x00\xC1", 2);
+    for (int i = 100; i < 116; ++i)
+        second += static_cast<char>(i);
+    std::ofstream(root_ / "tiny.prg", std::ios::binary) << tiny;
+    std::ofstream(root_ / "second.prg", std::ios::binary) << second;
+    const std::string t = (root_ / "tiny.prg").string();
+    const std::string s = (root_ / "second.prg").string();
+
+    struct row {
+        const char *fixture;
+        std::vector<std::string> args;
+    };
+    const row rows[] = {
+        {"rom-tape-v0.tap", {"-v", "0", "--name", "TINY", t}},
+        {"rom-tape.dmp", {"--dmp", "--name", "TINY", t}},
+        {"faulty-first-copy.tap", {"--name", "TINY", "--flip", "data-first:5:2", t}},
+        {"both-copies-faulty.tap",
+         {"--name", "TINY", "--flip", "data-first:5:2", "--flip", "data-repeat:7:1", t}},
+        {"read-error-in-first-copy.tap", {"--name", "TINY", "--flip-parity", "data-first:3:4", t}},
+        {"noise-between-files.tap", {"--name", "TINY", "--noise", "300", t, "--name", "SECOND", s}},
+        {"pause-after-file.tap", {"--name", "TINY", "--pause", "2000", t}},
+        {"missing-repeat-copy.tap", {"--name", "TINY", "--no-repeat", t}},
+        {"jittered-pulses.tap", {"--jitter", "7", "--name", "TINY", t}},
+    };
+    for (const row &r : rows) {
+        const fs::path out = root_ / r.fixture;
+        std::vector<std::string> argv = {TAPENCODE_PROGRAM, "-o", out.string()};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        std::vector<char *> cargs;
+        for (std::string &a : argv)
+            cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        gint status = -1;
+        ASSERT_TRUE(g_spawn_sync(nullptr, cargs.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                                 nullptr, &status, nullptr));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.fixture;
+        EXPECT_TRUE(read_file(out) == read_file(fs::path(TEST_DATA_DIR) / r.fixture)) << r.fixture;
+    }
+
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+             {"-o", (root_ / "x.tap").string()},
+             {"-o", (root_ / "x.tap").string(), "--flip", "data-middle:1", t},
+             {"-o", (root_ / "x.tap").string(), "--flip", "data-first:1:9", t},
+             {"-o", (root_ / "x.tap").string(), "-v", "2", t},
+             {"-o", (root_ / "x.tap").string(), (root_ / "missing.prg").string()},
+         }) {
+        bad.insert(bad.begin(), TAPENCODE_PROGRAM);
+        std::vector<char *> cargs;
+        for (std::string &a : bad)
+            cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        gint status = 0;
+        gchar *err = nullptr;
+        ASSERT_TRUE(g_spawn_sync(nullptr, cargs.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                                 &err, &status, nullptr));
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << bad.back();
+        EXPECT_TRUE(err && *err) << bad.back();
+        g_free(err);
+    }
+}
