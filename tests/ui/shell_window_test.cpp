@@ -363,6 +363,16 @@ TEST_F(ShellWindow, InitialStatesOfThePagesAndScales)
     EXPECT_TRUE(gtk_widget_get_sensitive(ui::w("checkbutton_prgunite")) ==
                 gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_doprg"))));
     EXPECT_EQ(app_state.font_name.empty(), false);
+    for (const char *name : {"textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm",
+                             "textview_prgfiles_basic"}) {
+        EXPECT_EQ(gtk_text_view_get_pixels_above_lines(GTK_TEXT_VIEW(ui::w(name))), 2) << name;
+        EXPECT_EQ(gtk_text_view_get_pixels_below_lines(GTK_TEXT_VIEW(ui::w(name))), 2) << name;
+    }
+    GtkTargetList *drops = gtk_drag_dest_get_target_list(app_state.main_window);
+    ASSERT_NE(drops, nullptr);
+    guint info = 99;
+    EXPECT_TRUE(gtk_target_list_find(drops, gdk_atom_intern_static_string("text/uri-list"), &info));
+    EXPECT_EQ(info, 0u);
     EXPECT_EQ(app_state.console_dir, g_get_current_dir());
 
     GtkStatusbar *status = GTK_STATUSBAR(ui::w("statusbar_mainwin"));
@@ -813,6 +823,7 @@ TEST_F(ShellWindow, FontApplyKeepsTheDialogOpenAndCancelKeepsTheAppliedFont)
     for (const char *v : views)
         EXPECT_EQ(view_font(v), "Sans Bold 13") << v;
     EXPECT_EQ(ui::window_titled("Select Font"), nullptr);
+    font_apply("lucida console 9");
 }
 
 TEST_F(ShellWindow, ScreenshotOfEveryMainPage)
