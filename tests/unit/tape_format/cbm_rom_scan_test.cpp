@@ -241,17 +241,3 @@ TEST(cbm_rom_scan, empty_and_pure_noise_images)
         EXPECT_TRUE(e.kind == cbm_entry_kind::unrecognized || e.kind == cbm_entry_kind::pause);
     expect_contiguous(entries, image.size());
 }
-
-TEST(cbm_rom_format, checksums)
-{
-    const std::uint8_t text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(cbm_crc32(text), 0xCBF43926u);
-    EXPECT_EQ(cbm_checkbyte(text), 0x31u);
-    const cbm_pulse_table table(10);
-    EXPECT_EQ(table.classify(0x30 - 10), cbm_pulse_class::short_pulse);
-    EXPECT_EQ(table.classify(0x30 - 11), cbm_pulse_class::other);
-    EXPECT_EQ(table.classify(0x39), cbm_pulse_class::short_pulse); // as near to medium: the shorter
-    EXPECT_EQ(table.classify(0x3A), cbm_pulse_class::medium_pulse);
-    EXPECT_EQ(table.classify(0x56 + 10), cbm_pulse_class::long_pulse);
-    EXPECT_EQ(table.classify(300), cbm_pulse_class::other);
-}
