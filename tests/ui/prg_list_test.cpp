@@ -461,7 +461,7 @@ TEST_F(prg_list, selection_decodes_into_the_page_in_front_after_one_deferred_tim
     ASSERT_TRUE(basic_listing(as_bytes(hello_basic), listing));
     EXPECT_EQ(view_text("textview_prgfiles_basic"), listing);
     EXPECT_EQ(current_page(), 2);
-    EXPECT_TRUE(gtk_widget_has_focus(widget("treeview_prgfiles")));
+    EXPECT_TRUE(gtk_widget_is_focus(widget("treeview_prgfiles")));
     EXPECT_TRUE(gtk_widget_get_sensitive(widget("treeview_prgfiles")));
     EXPECT_FALSE(gtk_widget_get_visible(widget("progressbar_prg_files_processing")));
 
