@@ -161,21 +161,43 @@ void set_page(int page)
     gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_prg_views")), page);
 }
 
-// Counts the decodes: each one makes the list insensitive while it runs.
+// Counts the decodes (each one makes the list insensitive while it runs), notes what the
+// progress bar shows meanwhile and how often it moves.
 struct decode_counter {
     int decodes = 0;
-    gulong handler = 0;
+    bool bar_shown_while_decoding = true;
+    std::string bar_text_while_decoding;
+    int bar_moves_while_decoding = 0;
+    gulong list_handler = 0;
+    gulong bar_handler = 0;
 
     decode_counter()
     {
-        handler = g_signal_connect(widget("treeview_prgfiles"), "notify::sensitive",
-                                   G_CALLBACK(+[](GObject *list, GParamSpec *, gpointer self) {
-                                       if (!gtk_widget_get_sensitive(GTK_WIDGET(list)))
-                                           ++static_cast<decode_counter *>(self)->decodes;
-                                   }),
-                                   this);
+        list_handler = g_signal_connect(widget("treeview_prgfiles"), "notify::sensitive",
+                                        G_CALLBACK(+[](GObject *list, GParamSpec *, gpointer data) {
+                                            auto *self = static_cast<decode_counter *>(data);
+                                            if (gtk_widget_get_sensitive(GTK_WIDGET(list)))
+                                                return;
+                                            ++self->decodes;
+                                            GtkWidget *bar = widget("progressbar_prg_files_processing");
+                                            self->bar_shown_while_decoding =
+                                                self->bar_shown_while_decoding && gtk_widget_get_visible(bar);
+                                            const gchar *text = gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar));
+                                            self->bar_text_while_decoding = text ? text : "";
+                                        }),
+                                        this);
+        bar_handler = g_signal_connect(widget("progressbar_prg_files_processing"), "notify::fraction",
+                                       G_CALLBACK(+[](GObject *, GParamSpec *, gpointer data) {
+                                           if (!gtk_widget_get_sensitive(widget("treeview_prgfiles")))
+                                               ++static_cast<decode_counter *>(data)->bar_moves_while_decoding;
+                                       }),
+                                       this);
     }
-    ~decode_counter() { g_signal_handler_disconnect(widget("treeview_prgfiles"), handler); }
+    ~decode_counter()
+    {
+        g_signal_handler_disconnect(widget("treeview_prgfiles"), list_handler);
+        g_signal_handler_disconnect(widget("progressbar_prg_files_processing"), bar_handler);
+    }
 };
 
 bool any_menu_shown()
@@ -373,6 +395,11 @@ struct prg_environment : public ::testing::Environment {
         write_file(join(in, "alpha.prg"), hello_basic);
         write_file(join(in, "notes.txt"), "not a program\n");
         write_file(join(in, "one-byte.prg"), "\x01");
+        // 65,535 data bytes: the most the disassembler's 16-bit data length takes.
+        std::string big(65537, '\xEA');
+        big[0] = '\x00';
+        big[1] = '\x00';
+        write_file(join(in, "big.prg"), big);
         g_mkdir(join(in, "middle-folder").c_str(), 0700);
         g_unsetenv("TAPHOME");
         // Options and the file chooser's recent files stay inside the test's folder.
@@ -404,7 +431,7 @@ std::string prg_environment::console_dir;
 class prg_list : public ::testing::Test {
 protected:
     const std::string &dir = prg_environment::console_dir;
-    const std::vector<std::string> all_rows = {"alpha.prg", "middle-folder", "notes.txt", "one-byte.prg", "zeta.prg"};
+    const std::vector<std::string> all_rows = {"alpha.prg", "big.prg", "middle-folder", "notes.txt", "one-byte.prg", "zeta.prg"};
 
     // A Test run with the fake console; waits until the list is refilled.
     void run_test(bool create_prg_files)
@@ -464,6 +491,8 @@ TEST_F(prg_list, selection_decodes_into_the_page_in_front_after_one_deferred_tim
     EXPECT_TRUE(gtk_widget_is_focus(widget("treeview_prgfiles")));
     EXPECT_TRUE(gtk_widget_get_sensitive(widget("treeview_prgfiles")));
     EXPECT_FALSE(gtk_widget_get_visible(widget("progressbar_prg_files_processing")));
+    EXPECT_TRUE(counter.bar_shown_while_decoding);
+    EXPECT_EQ(counter.bar_text_while_decoding, "Processing...");
 
     // The hex page in front decodes the next selection as hex, with the conversion option read now.
     set_page(0);
@@ -532,6 +561,24 @@ TEST_F(prg_list, view_in_dasm_switches_pages_and_load_foreign_does_not)
     EXPECT_EQ(again.seen_folder, foreign_dir);
     EXPECT_EQ(current_page(), 1);
     EXPECT_EQ(entry_text("textentry_prg_basic_filename"), "game.bin");
+}
+
+TEST_F(prg_list, a_64_kib_file_moves_the_progress_bar_while_it_decodes)
+{
+    set_page(0);
+    decode_counter counter;
+    move_cursor_to("big.prg");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "big.prg"; }));
+    // Each move also lets the window handle its pending events.
+    EXPECT_GE(counter.bar_moves_while_decoding, 63);
+    EXPECT_EQ(view_text("textview_prgfiles_hex").size(), 299008u);
+
+    GtkWidget *menu = popupmenu_prg_handlers_build();
+    counter.bar_moves_while_decoding = 0;
+    gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_view_in_dasm")));
+    gtk_widget_destroy(menu);
+    EXPECT_GE(counter.bar_moves_while_decoding, 32);
+    EXPECT_FALSE(view_text("textview_prgfiles_dasm").empty());
 }
 
 TEST_F(prg_list, one_byte_file_shows_empty_views_and_the_not_a_listing_message)
