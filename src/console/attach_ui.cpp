@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console_run_ui.h"
+#include "console/console_worker.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
@@ -63,8 +64,9 @@ GtkWidget *information_strip(attach_preview_labels &labels)
 
 void attached_status()
 {
+    // File names need not be UTF-8; the status bar shows such a name as ISO-8859-1.
     gchar *base = g_path_get_basename(app_state.attached_file.c_str());
-    gchar *text = g_strdup_printf(_(" Attached file: %s"), base);
+    gchar *text = g_strdup_printf(_(" Attached file: %s"), console_text_for_log(base).c_str());
     status_set(text);
     g_free(text);
     g_free(base);

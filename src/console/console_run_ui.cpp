@@ -54,7 +54,8 @@ void run_begin()
     controls_disable_all();
     prg_views_clear();
     cbm_repair_reset();
-    log_append(app_state.console_command);
+    // The console gets the command line's bytes; the log needs text it can show.
+    log_append(console_text_for_log(app_state.console_command));
     log_append("\n");
     app_state.console_output_set = false;
     app_state.console_output.clear();

@@ -611,6 +611,23 @@ TEST_F(console_runs, drop_during_a_run_attaches_without_testing)
         EXPECT_TRUE(sensitive(control)) << control << " after the run";
 }
 
+TEST_F(console_runs, file_name_that_is_not_utf8_is_shown_and_passed_unchanged)
+{
+    // Old tape collections carry ISO-8859-1 names: the console gets the bytes, the status bar
+    // and the log show them readably instead of dropping the text.
+    const std::string latin1 = join(tapes, "caf\xe9.tap");
+    write_file(latin1, "C64-TAPE-RAW");
+    drop(uri_of(latin1) + "\r\n");
+    EXPECT_EQ(app_state.attached_file, latin1);
+    EXPECT_EQ(status_text(), " Attached file: caf\xc3\xa9.tap");
+    const std::vector<std::string> log = lines_of(view_text("textview_log"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].ends_with(" -t \"" + join(tapes, "caf\xc3\xa9.tap") + "\"")) << log[0];
+
+    ASSERT_TRUE(wait_until([] { return app_state.console_command.empty(); }));
+    EXPECT_EQ(console_args().back(), latin1);
+}
+
 TEST_F(console_runs, drop_of_something_that_is_not_a_local_file_attaches_nothing)
 {
     struct drop_case {
