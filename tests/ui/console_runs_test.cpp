@@ -375,6 +375,10 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
     app_state.report_tape_file = "/earlier/tape.tap";
     app_state.report_dir = "/earlier";
 
+    // The interactive page is on top: the scan's completion must bring the plain page forward.
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_report")), 1);
+    ASSERT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook_report"))), 1);
+
     batch_answer answer{batch_dir};
     g_timeout_add(50, answer_batch_dialog, &answer);
     run_held("toolbutton_batch", [&] {
