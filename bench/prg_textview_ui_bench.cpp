@@ -9,7 +9,8 @@
 #include "shell/app_state.h"
 #include "shell/ui_helpers.h"
 
-namespace {
+namespace
+{
 
 // A window holding just the DASM view and its file-name entry, under their registered names.
 bool make_window()

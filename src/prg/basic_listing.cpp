@@ -8,20 +8,25 @@
 
 #include "shell/i18n.h"
 
-namespace {
+namespace
+{
 
 // Keywords of tokens 0x80 to 0xCB.
 constexpr std::uint8_t first_token = 0x80;
+// clang-format off
 constexpr std::array<std::string_view, 76> keywords = {
-    "END",   "FOR",    "NEXT", "DATA", "INPUT#", "INPUT", "DIM",    "READ",   "LET",  "GOTO",
-    "RUN",   "IF",     "RESTORE", "GOSUB", "RETURN", "REM", "STOP", "ON",     "WAIT", "LOAD",
-    "SAVE",  "VERIFY", "DEF",  "POKE", "PRINT#", "PRINT", "CONT",   "LIST",   "CLR",  "CMD",
-    "SYS",   "OPEN",   "CLOSE", "GET", "NEW",    "TAB(",  "TO",     "FN",     "SPC(", "THEN",
-    "NOT",   "STEP",   "+",    "-",    "*",      "/",     "^",      "AND",    "OR",   ">",
-    "=",     "<",      "SGN",  "INT",  "ABS",    "USR",   "FRE",    "POS",    "SQR",  "RND",
-    "LOG",   "EXP",    "COS",  "SIN",  "TAN",    "ATN",   "PEEK",   "LEN",    "STR$", "VAL",
-    "ASC",   "CHR$",   "LEFT$", "RIGHT$", "MID$", "GO",
+    "END",  "FOR",  "NEXT",   "DATA",    "INPUT#", "INPUT",  "DIM",   "READ",   // $80
+    "LET",  "GOTO", "RUN",    "IF",      "RESTORE", "GOSUB", "RETURN", "REM",   // $88
+    "STOP", "ON",   "WAIT",   "LOAD",    "SAVE",   "VERIFY", "DEF",   "POKE",   // $90
+    "PRINT#", "PRINT", "CONT", "LIST",   "CLR",    "CMD",    "SYS",   "OPEN",   // $98
+    "CLOSE", "GET", "NEW",    "TAB(",    "TO",     "FN",     "SPC(",  "THEN",   // $A0
+    "NOT",  "STEP", "+",      "-",       "*",      "/",      "^",     "AND",    // $A8
+    "OR",   ">",    "=",      "<",       "SGN",    "INT",    "ABS",   "USR",    // $B0
+    "FRE",  "POS",  "SQR",    "RND",     "LOG",    "EXP",    "COS",   "SIN",    // $B8
+    "TAN",  "ATN",  "PEEK",   "LEN",     "STR$",   "VAL",    "ASC",   "CHR$",   // $C0
+    "LEFT$", "RIGHT$", "MID$", "GO",                                            // $C8
 };
+// clang-format on
 static_assert(first_token + std::size(keywords) - 1 == 0xCB);
 
 // Control characters 0x05 to 0x1F, named in and out of quotes; an empty name lists as nothing.
@@ -142,8 +147,8 @@ bool list_program(std::span<const std::uint8_t> data, unsigned load, std::string
                 quoted = !quoted;
             } else if (b >= first_control && b < first_control + control_names.size()) {
                 out += control_names[b - first_control];
-            } else if (quoted && b >= first_quoted_control
-                       && b < first_quoted_control + quoted_control_names.size()) {
+            } else if (quoted && b >= first_quoted_control &&
+                       b < first_quoted_control + quoted_control_names.size()) {
                 out += quoted_control_names[b - first_quoted_control];
             } else if (!quoted && b >= first_token && b < first_token + keywords.size()) {
                 out += keywords[b - first_token];

@@ -9,7 +9,8 @@
 
 #include "shell/i18n.h"
 
-namespace {
+namespace
+{
 
 constexpr std::size_t bytes_per_row = 16;
 // The progress bar moves once per 64 rows; each move also lets the window repaint.
@@ -31,8 +32,7 @@ constexpr std::array<char, 256> make_char_table(bool convert)
     std::array<char, 256> table{};
     for (unsigned b = 0; b < 256; ++b) {
         unsigned c = (convert && b < 0x20) ? b + 0x40 : b;
-        bool shown = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                     || c == ' ';
+        bool shown = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
         table[b] = shown ? static_cast<char>(c) : '.';
     }
     return table;
@@ -130,8 +130,8 @@ void dump_translated_layout(std::span<const std::uint8_t> data, unsigned load,
 
     for (std::size_t k = 0; k < full; k += bytes_per_row) {
         const std::uint8_t *b = data.data() + k;
-        append_format(out, texts.row_head_full, static_cast<unsigned>((load + k) & 0xFFFF), b[0], b[1], b[2], b[3],
-                      b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+        append_format(out, texts.row_head_full, static_cast<unsigned>((load + k) & 0xFFFF), b[0], b[1], b[2],
+                      b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
         out += texts.column_quote;
         for (std::size_t j = 0; j < bytes_per_row; ++j)
             out += chars[b[j]];
@@ -163,7 +163,7 @@ bool same(const char *text, const char *built_in)
 hex_dump_texts hex_dump_catalogue_texts()
 {
     return {gettext(row_head_full), gettext(row_head_short), gettext(byte_group),
-            gettext(missing_group),  gettext(column_quote),   gettext(dump_end)};
+            gettext(missing_group), gettext(column_quote),   gettext(dump_end)};
 }
 
 bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std::string &out,
@@ -174,9 +174,9 @@ bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std
     const unsigned load = prg_load_address(file);
     const auto data = file.subspan(prg_header_size);
     const auto &chars = convert_screen_codes ? screen_code_chars : plain_chars;
-    if (same(texts.row_head_full, row_head_full) && same(texts.row_head_short, row_head_short)
-        && same(texts.byte_group, byte_group) && same(texts.missing_group, missing_group)
-        && same(texts.column_quote, column_quote) && same(texts.dump_end, dump_end))
+    if (same(texts.row_head_full, row_head_full) && same(texts.row_head_short, row_head_short) &&
+        same(texts.byte_group, byte_group) && same(texts.missing_group, missing_group) &&
+        same(texts.column_quote, column_quote) && same(texts.dump_end, dump_end))
         dump_fixed_layout(data, load, chars, out, progress);
     else
         dump_translated_layout(data, load, chars, out, progress, texts);

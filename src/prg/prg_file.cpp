@@ -5,16 +5,15 @@
 
 #include "shell/i18n.h"
 
-bool prg_file_load(const std::string &path, std::vector<std::uint8_t> &bytes,
-                   const prg_error_fn &error_cb)
+bool prg_file_load(const std::string &path, std::vector<std::uint8_t> &bytes, const prg_error_fn &error_cb)
 {
     gchar *contents = nullptr;
     gsize length = 0;
     GError *error = nullptr;
     if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
         if (error_cb) {
-            gchar *text = g_strdup_printf(_("Could not load data from file '%s':\n\n%s"),
-                                          path.c_str(), error->message);
+            gchar *text =
+                g_strdup_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), error->message);
             error_cb(text);
             g_free(text);
         }

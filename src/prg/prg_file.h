@@ -18,8 +18,7 @@ constexpr std::size_t prg_header_size = 2;
 
 // Reads the whole file at path into bytes. On failure reports "Could not load data from
 // file '%s':\n\n%s" (the path and the system's message) through error_cb and returns false.
-bool prg_file_load(const std::string &path, std::vector<std::uint8_t> &bytes,
-                   const prg_error_fn &error_cb);
+bool prg_file_load(const std::string &path, std::vector<std::uint8_t> &bytes, const prg_error_fn &error_cb);
 
 // Load address of a file of at least two bytes.
 inline unsigned prg_load_address(std::span<const std::uint8_t> file)

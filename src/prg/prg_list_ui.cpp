@@ -13,7 +13,8 @@
 #include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
 
-namespace {
+namespace
+{
 
 // The hex buffer holds the whole dump of a file with 65,536 data bytes without growing.
 constexpr std::size_t hex_capacity = 0x4A000;
@@ -187,7 +188,8 @@ void prg_list_setup()
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 0, GTK_SORT_ASCENDING);
     GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
     g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(0));
-    GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(_(" File name "), renderer, "text", 0, nullptr);
+    GtkTreeViewColumn *column =
+        gtk_tree_view_column_new_with_attributes(_(" File name "), renderer, "text", 0, nullptr);
     gtk_tree_view_column_set_sort_column_id(column, 0);
     gtk_tree_view_append_column(view, column);
     gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
@@ -341,7 +343,8 @@ void on_textview_prgfiles_populate_popup(GtkTextView *view, GtkMenu *menu, gpoin
     gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), separator);
     gtk_widget_show(separator);
     GtkWidget *item = gtk_image_menu_item_new_with_label(_("Load foreign PRG file..."));
-    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), gtk_image_new_from_stock(GTK_STOCK_OPEN, GTK_ICON_SIZE_MENU));
+    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item),
+                                  gtk_image_new_from_stock(GTK_STOCK_OPEN, GTK_ICON_SIZE_MENU));
     g_signal_connect(item, "activate", G_CALLBACK(on_load_foreign_activate), GINT_TO_POINTER(kind));
     gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
     gtk_widget_show(item);

@@ -17,17 +17,17 @@
 #include "shell/startup.h"
 #include "shell/ui_helpers.h"
 
-namespace {
+namespace
+{
 
 // A fake console: records its arguments and leaves the prepared "prg.in" folder as its "prg" folder.
-constexpr const char *fake_console =
-    "#!/bin/sh\n"
-    ": > args.txt\n"
-    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.txt; done\n"
-    "rm -rf prg\n"
-    "[ -d prg.in ] && cp -R prg.in prg\n"
-    "printf 'Report\\n' > dvreport.txt\n"
-    "exit 0\n";
+constexpr const char *fake_console = "#!/bin/sh\n"
+                                     ": > args.txt\n"
+                                     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.txt; done\n"
+                                     "rm -rf prg\n"
+                                     "[ -d prg.in ] && cp -R prg.in prg\n"
+                                     "printf 'Report\\n' > dvreport.txt\n"
+                                     "exit 0\n";
 
 std::string join(const std::string &folder, const std::string &name)
 {
@@ -50,7 +50,8 @@ std::string read_file(const std::string &path)
 
 void write_file(const std::string &path, const std::string &bytes)
 {
-    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) << path;
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
+        << path;
 }
 
 std::span<const std::uint8_t> as_bytes(const std::string &text)
@@ -106,7 +107,8 @@ std::vector<std::string> list_names()
     std::vector<std::string> names;
     GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget("treeview_prgfiles")));
     GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
         gchar *name = nullptr;
         gtk_tree_model_get(model, &iter, 0, &name, -1);
         names.push_back(name ? name : "");
@@ -182,16 +184,18 @@ struct decode_counter {
                                             GtkWidget *bar = widget("progressbar_prg_files_processing");
                                             self->bar_shown_while_decoding =
                                                 self->bar_shown_while_decoding && gtk_widget_get_visible(bar);
-                                            const gchar *text = gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar));
+                                            const gchar *text =
+                                                gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar));
                                             self->bar_text_while_decoding = text ? text : "";
                                         }),
                                         this);
-        bar_handler = g_signal_connect(widget("progressbar_prg_files_processing"), "notify::fraction",
-                                       G_CALLBACK(+[](GObject *, GParamSpec *, gpointer data) {
-                                           if (!gtk_widget_get_sensitive(widget("treeview_prgfiles")))
-                                               ++static_cast<decode_counter *>(data)->bar_moves_while_decoding;
-                                       }),
-                                       this);
+        bar_handler =
+            g_signal_connect(widget("progressbar_prg_files_processing"), "notify::fraction",
+                             G_CALLBACK(+[](GObject *, GParamSpec *, gpointer data) {
+                                 if (!gtk_widget_get_sensitive(widget("treeview_prgfiles")))
+                                     ++static_cast<decode_counter *>(data)->bar_moves_while_decoding;
+                             }),
+                             this);
     }
     ~decode_counter()
     {
@@ -428,10 +432,12 @@ std::string prg_environment::root;
 std::string prg_environment::console_dir;
 ::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new prg_environment);
 
-class prg_list : public ::testing::Test {
-protected:
+class prg_list : public ::testing::Test
+{
+  protected:
     const std::string &dir = prg_environment::console_dir;
-    const std::vector<std::string> all_rows = {"alpha.prg", "big.prg", "middle-folder", "notes.txt", "one-byte.prg", "zeta.prg"};
+    const std::vector<std::string> all_rows = {"alpha.prg", "big.prg",      "middle-folder",
+                                               "notes.txt", "one-byte.prg", "zeta.prg"};
 
     // A Test run with the fake console; waits until the list is refilled.
     void run_test(bool create_prg_files)
@@ -442,8 +448,8 @@ protected:
         g_remove(join(dir, "args.txt").c_str());
         g_signal_emit_by_name(widget("toolbutton_test"), "clicked");
         ASSERT_TRUE(wait_until([&] {
-            return g_file_test(join(dir, "args.txt").c_str(), G_FILE_TEST_EXISTS) && !app_state.console_running
-                   && app_state.console_command.empty();
+            return g_file_test(join(dir, "args.txt").c_str(), G_FILE_TEST_EXISTS) &&
+                   !app_state.console_running && app_state.console_command.empty();
         }));
         run_for(50);
     }
@@ -593,8 +599,8 @@ TEST_F(prg_list, one_byte_file_shows_empty_views_and_the_not_a_listing_message)
     EXPECT_EQ(view_text("textview_prgfiles_hex"), "");
     EXPECT_EQ(view_text("textview_prgfiles_dasm"), "");
     EXPECT_EQ(view_text("textview_prgfiles_basic"), "\nNot a valid CBM BASIC listing!\n");
-    for (const char *entry : {"textentry_prg_hexview_filename", "textentry_prg_dasm_filename",
-                              "textentry_prg_basic_filename"})
+    for (const char *entry :
+         {"textentry_prg_hexview_filename", "textentry_prg_dasm_filename", "textentry_prg_basic_filename"})
         EXPECT_EQ(entry_text(entry), "one-byte.prg") << entry;
     EXPECT_EQ(current_page(), 2);
 }
@@ -607,6 +613,12 @@ TEST_F(prg_list, right_click_without_a_selection_shows_no_menu_and_selects_nothi
     run_for(300);
     EXPECT_FALSE(any_menu_shown());
     EXPECT_TRUE(selected_names().empty());
+    // The keyboard's menu key takes the request too, without a menu.
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(widget("treeview_prgfiles"), "popup-menu", &handled);
+    EXPECT_TRUE(handled);
+    run_for(100);
+    EXPECT_FALSE(any_menu_shown());
 
     // With a row selected the menu opens, and the row under the pointer does not become selected.
     set_page(2);

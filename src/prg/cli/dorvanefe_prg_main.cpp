@@ -12,20 +12,20 @@
 #include "prg/hex_dump.h"
 #include "shell/i18n.h"
 
-namespace {
+namespace
+{
 
-const char usage_text[] =
-    "Usage: dorvanefe-prg hex [--convert] FILE\n"
-    "       dorvanefe-prg dasm [--no-exclude-header] [--comment] FILE\n"
-    "       dorvanefe-prg basic FILE\n"
-    "\n"
-    "Prints the listing the Prg Files page would show for FILE.\n"
-    "  hex      hex dump; --convert shows CBM screen codes as letters\n"
-    "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
-    "           header area, --comment adds the automatic comments\n"
-    "  basic    CBM BASIC listing\n"
-    "Exit status: 0 when the listing was printed, 1 when FILE cannot be read,\n"
-    "2 on a usage error.\n";
+const char usage_text[] = "Usage: dorvanefe-prg hex [--convert] FILE\n"
+                          "       dorvanefe-prg dasm [--no-exclude-header] [--comment] FILE\n"
+                          "       dorvanefe-prg basic FILE\n"
+                          "\n"
+                          "Prints the listing the Prg Files page would show for FILE.\n"
+                          "  hex      hex dump; --convert shows CBM screen codes as letters\n"
+                          "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
+                          "           header area, --comment adds the automatic comments\n"
+                          "  basic    CBM BASIC listing\n"
+                          "Exit status: 0 when the listing was printed, 1 when FILE cannot be read,\n"
+                          "2 on a usage error.\n";
 
 int usage_error()
 {

@@ -8,7 +8,8 @@
 #include <iterator>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using bytes = std::vector<std::uint8_t>;
 
@@ -20,8 +21,9 @@ bytes program(const std::vector<bytes> &lines, unsigned first_number = 10)
     unsigned number = first_number;
     for (const auto &text : lines) {
         unsigned next = address + 4 + static_cast<unsigned>(text.size()) + 1;
-        file.insert(file.end(), {static_cast<std::uint8_t>(next & 0xFF), static_cast<std::uint8_t>(next >> 8),
-                                 static_cast<std::uint8_t>(number & 0xFF), static_cast<std::uint8_t>(number >> 8)});
+        file.insert(file.end(),
+                    {static_cast<std::uint8_t>(next & 0xFF), static_cast<std::uint8_t>(next >> 8),
+                     static_cast<std::uint8_t>(number & 0xFF), static_cast<std::uint8_t>(number >> 8)});
         file.insert(file.end(), text.begin(), text.end());
         file.push_back(0);
         address = next;
@@ -39,13 +41,16 @@ TEST(basic_listing, valid_listings)
         std::string expected;
     } cases[] = {
         {"empty program", {0x01, 0x08, 0x00, 0x00}, "\n"},
-        {"PRINT \"HI\"", {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x99, 0x22, 0x48, 0x49, 0x22, 0x00, 0x00, 0x00},
+        {"PRINT \"HI\"",
+         {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x99, 0x22, 0x48, 0x49, 0x22, 0x00, 0x00, 0x00},
          "\n10 PRINT\"HI\"\n"},
-        {"0x91 is CRSR UP in quotes, ON outside", program({{0x22, 0x91, 0x22, 0x91}}), "\n10 \"{CRSR UP}\"ON\n"},
+        {"0x91 is CRSR UP in quotes, ON outside", program({{0x22, 0x91, 0x22, 0x91}}),
+         "\n10 \"{CRSR UP}\"ON\n"},
         {"0x05 named in any mode, 0x06 silent", program({{0x05, 0x06, 0x22, 0x05, 0x06, 0x22}}),
          "\n10 {WHITE}\"{WHITE}\"\n"},
         {"0xFF is a dot in and out of quotes", program({{0xFF, 0x22, 0xFF}}), "\n10 .\".\n"},
-        {"unprintable bytes", program({{0x01, 0x04, 0x7F, 0x22, 0x80, 0xA1, 0xCB, 0x22, 0xCC}}), "\n10 ...\"...\".\n"},
+        {"unprintable bytes", program({{0x01, 0x04, 0x7F, 0x22, 0x80, 0xA1, 0xCB, 0x22, 0xCC}}),
+         "\n10 ...\"...\".\n"},
         {"quoted controls and keyword bounds", program({{0x80, 0xCB, 0x22, 0x81, 0x82, 0xA0, 0x22, 0xA0}}),
          "\n10 ENDGO\"{ORANGE}{SHIFT+SPACE}\"CLOSE\n"},
         {"keywords after REM and in DATA", program({{0x8F, 0x20, 0x99}, {0x83, 0x20, 0xAA, 0x31}}),

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct run_result {
     int status = -1;
@@ -33,8 +34,8 @@ run_result run_tool(std::vector<std::string> args)
     gint wait_status = 0;
     GError *error = nullptr;
     run_result result;
-    if (!g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
-                      &wait_status, &error)) {
+    if (!g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &wait_status,
+                      &error)) {
         ADD_FAILURE() << "cannot run " << tool << ": " << error->message;
         g_error_free(error);
     } else {
@@ -66,7 +67,8 @@ TEST(dorvanefe_prg, prints_the_views_text)
         std::string expected;
     } cases[] = {
         {{"hex", data_path("prg-hello-basic.prg")}, read_text(data_path("prg-hello-basic.hex"))},
-        {{"hex", "--convert", data_path("prg-screen-codes.prg")}, read_text(data_path("prg-screen-codes-converted.hex"))},
+        {{"hex", "--convert", data_path("prg-screen-codes.prg")},
+         read_text(data_path("prg-screen-codes-converted.hex"))},
         {{"basic", data_path("prg-hello-basic.prg")}, read_text(data_path("prg-hello-basic.bas"))},
         {{"basic", data_path("prg-screen-codes.prg")}, "\nNot a valid CBM BASIC listing!\n"},
     };
@@ -95,8 +97,8 @@ TEST(dorvanefe_prg, dasm_options_start_as_the_page_shows_them)
     for (int i = 0; i < 40; ++i)
         file.push_back(static_cast<std::uint8_t>(0x20 + i));
     file.insert(file.end(), {0xA9, 0x05, 0x8D, 0x20, 0xD0, 0x20, 0xD2, 0xFF, 0x60});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(file.data()), static_cast<std::streamsize>(file.size()));
     for (const auto &c : cases) {
         std::vector<std::string> args{"dasm"};
         args.insert(args.end(), c.flags.begin(), c.flags.end());

@@ -8,7 +8,8 @@
 #include <iterator>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::uint8_t> prg(unsigned load, std::vector<std::uint8_t> data)
 {
@@ -108,7 +109,8 @@ TEST(hex_dump, full_file_fits_the_initial_buffer_and_reports_progress)
     EXPECT_EQ(fractions.front(), 0.0);
     EXPECT_DOUBLE_EQ(fractions[1], 1024.0 / 65536.0);
     EXPECT_LT(fractions.back(), 1.0);
-    EXPECT_EQ(out.substr(out.size() - 74), "\nFFF0: EA EA EA EA EA EA EA EA EA EA EA EA EA EA EA EA '................'\n");
+    EXPECT_EQ(out.substr(out.size() - 74),
+              "\nFFF0: EA EA EA EA EA EA EA EA EA EA EA EA EA EA EA EA '................'\n");
 }
 
 TEST(hex_dump, appends_to_existing_text)
@@ -149,14 +151,16 @@ TEST(hex_dump, golden_files)
     for (const auto &c : cases) {
         std::string out;
         auto fail = [&](const std::string &m) { ADD_FAILURE() << m; };
-        ASSERT_TRUE(hex_dump(std::string(TEST_DATA_DIR) + "/" + c.prg, c.convert, out, nullptr, fail)) << c.prg;
+        ASSERT_TRUE(hex_dump(std::string(TEST_DATA_DIR) + "/" + c.prg, c.convert, out, nullptr, fail))
+            << c.prg;
         EXPECT_EQ(out, read_text(std::string(TEST_DATA_DIR) + "/" + c.expected)) << c.expected;
     }
 }
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(hex_dump, row_pieces_from_a_catalogue)
 {
@@ -165,18 +169,23 @@ TEST(hex_dump, row_pieces_from_a_catalogue)
     ASSERT_TRUE(hex_dump(file, false, built_in, nullptr));
 
     // The same pieces given as a catalogue would give them build each row by formatting.
-    const std::string full = "\n%04X: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X ";
+    const std::string full =
+        "\n%04X: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X ";
     const std::string short_head = "\n%04X: ", group = "%02X ", missing = "   ", quote = "'", end = "\n";
-    hex_dump_texts same{full.c_str(), short_head.c_str(), group.c_str(), missing.c_str(), quote.c_str(), end.c_str()};
+    hex_dump_texts same{full.c_str(),    short_head.c_str(), group.c_str(),
+                        missing.c_str(), quote.c_str(),      end.c_str()};
     std::vector<double> fractions;
     std::string formatted;
-    ASSERT_TRUE(hex_dump(file, false, formatted, [&](double f) { fractions.push_back(f); }, same));
+    ASSERT_TRUE(hex_dump(
+        file, false, formatted, [&](double f) { fractions.push_back(f); }, same));
     EXPECT_EQ(formatted, built_in);
     EXPECT_EQ(fractions, std::vector<double>{0.0});
 
-    const std::string changed_full = "\n%04x|%02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x|";
-    const std::string changed_short = "\n%04x|", changed_group = "%02x.", changed_missing = "_", changed_quote = "\"";
-    hex_dump_texts changed{changed_full.c_str(), changed_short.c_str(), changed_group.c_str(),
+    const std::string changed_full =
+        "\n%04x|%02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x|";
+    const std::string changed_short = "\n%04x|", changed_group = "%02x.", changed_missing = "_",
+                      changed_quote = "\"";
+    hex_dump_texts changed{changed_full.c_str(),    changed_short.c_str(), changed_group.c_str(),
                            changed_missing.c_str(), changed_quote.c_str(), ""};
     std::string out;
     ASSERT_TRUE(hex_dump(prg(0xFFFF, counting(18, 0x41)), false, out, nullptr, changed));

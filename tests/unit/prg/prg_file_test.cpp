@@ -5,7 +5,8 @@
 
 #include <fstream>
 
-namespace {
+namespace
+{
 
 TEST(prg_file_load, reads_every_byte)
 {
@@ -31,7 +32,8 @@ TEST(prg_file_load, failures_are_reported_once)
     for (const auto &c : cases) {
         std::vector<std::string> messages;
         std::vector<std::uint8_t> bytes;
-        EXPECT_FALSE(prg_file_load(c.path, bytes, [&](const std::string &m) { messages.push_back(m); })) << c.name;
+        EXPECT_FALSE(prg_file_load(c.path, bytes, [&](const std::string &m) { messages.push_back(m); }))
+            << c.name;
         ASSERT_EQ(messages.size(), 1u) << c.name;
         const std::string head = "Could not load data from file '" + c.path + "':\n\n";
         EXPECT_EQ(messages[0].rfind(head, 0), 0u) << messages[0];
