@@ -624,8 +624,16 @@ TEST_F(prg_list, right_click_without_a_selection_shows_no_menu_and_selects_nothi
     set_page(2);
     move_cursor_to("alpha.prg");
     ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_basic_filename") == "alpha.prg"; }));
-    right_click_on_row("zeta.prg");
-    EXPECT_TRUE(wait_until(any_menu_shown));
+    // A menu cannot open while another program on the display holds the pointer; try again then.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        right_click_on_row("zeta.prg");
+        const gint64 until = g_get_monotonic_time() + G_USEC_PER_SEC;
+        while (!(shown = any_menu_shown()) && g_get_monotonic_time() < until)
+            if (!g_main_context_iteration(nullptr, FALSE))
+                g_usleep(2000);
+    }
+    EXPECT_TRUE(shown);
     EXPECT_EQ(selected_names(), std::vector<std::string>{"alpha.prg"});
     close_menus();
 }
