@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
 #include <libintl.h>
 
 #include "prg/basic_listing.h"
 #include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
 #include "shell/i18n.h"
+#include "shell/shell_logic.h"
 
 namespace
 {
@@ -91,7 +93,12 @@ bool has_flag(const command_line &line, const char *flag)
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "");
-    bindtextdomain("dorvanefe", DORVANEFE_INSTALL_LOCALEDIR);
+    // The same catalogue as the window uses, also when run from the build tree.
+    gchar *exe = g_file_read_link("/proc/self/exe", nullptr);
+    const std::string locale_dir =
+        catalogue_dir(exe ? exe : "", DORVANEFE_BUILD_LOCALEDIR, DORVANEFE_INSTALL_LOCALEDIR);
+    g_free(exe);
+    bindtextdomain("dorvanefe", locale_dir.c_str());
     bind_textdomain_codeset("dorvanefe", "UTF-8");
     textdomain("dorvanefe");
 
