@@ -221,8 +221,8 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         return result;
     }
     result.output_name = tool_printf(_("repaired_%s"), tape_base_name(tape_file).c_str());
-    file_handle out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
-    if (!out) {
+    tape_output out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
+    if (!out.file) {
         result.status = repair_status::cannot_create_output;
         return result;
     }
@@ -239,20 +239,23 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
                 break;
             chain_end = row.end_offset;
         }
-        tape_source_copy(source, position, chain_start - position, out.get());
+        tape_source_copy(source, position, chain_start - position, out);
         position = chain_end + 1;
 
         const report_entry *healthy = repair_entry_by_index(rows, region.healthy_index);
         if (!healthy)
             continue;
         tape_source_copy(source, healthy->data_start, healthy->data_end - healthy->data_start + twin_data_extra,
-                         out.get());
-        std::fwrite(end_of_data_pulses, 1, sizeof end_of_data_pulses, out.get());
-        if (healthy->first_copy)
-            for (std::size_t i = 0; i < repeat_trailer_pulses; ++i)
-                std::fputc(trailer_pulse, out.get());
+                         out);
+        tape_output_write(out, end_of_data_pulses, sizeof end_of_data_pulses);
+        if (healthy->first_copy) {
+            const std::vector<std::uint8_t> trailer(repeat_trailer_pulses, trailer_pulse);
+            tape_output_write(out, trailer.data(), trailer.size());
+        }
     }
-    tape_source_copy(source, position, source.length - position, out.get());
-    tap_size_field_fix(out.get());
+    tape_source_copy(source, position, source.length - position, out);
+    tap_size_field_fix(out.file.get());
+    if (!tape_output_finish(out))
+        result.status = repair_status::cannot_create_output;
     return result;
 }

@@ -64,7 +64,7 @@ enum class repair_status {
     done,
     no_file,              // nothing to repair
     cannot_open_source,
-    cannot_create_output,
+    cannot_create_output,  // the output could not be created or not written whole (it is removed then)
 };
 
 struct repair_result {

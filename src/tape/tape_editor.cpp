@@ -57,15 +57,17 @@ editor_result editor_save(const std::vector<report_entry> &rows, const std::stri
         return result;
     }
     result.output_name = tool_printf(_("edited_%s"), tape_base_name(tape_file).c_str());
-    file_handle out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
-    if (!out) {
+    tape_output out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
+    if (!out.file) {
         result.status = editor_status::cannot_create_output;
         return result;
     }
     for (const keep_range &range : editor_keep_ranges(rows)) {
         // a stretch that cannot be read is left out; the size field still matches what was written
-        tape_source_copy(source, range.range_start, range.range_end - range.range_start + 1, out.get());
+        tape_source_copy(source, range.range_start, range.range_end - range.range_start + 1, out);
     }
-    tap_size_field_fix(out.get());
+    tap_size_field_fix(out.file.get());
+    if (!tape_output_finish(out))
+        result.status = editor_status::cannot_create_output;
     return result;
 }

@@ -23,7 +23,7 @@ enum class editor_status {
     done,
     no_changes,          // no row is excluded
     cannot_open_source,
-    cannot_create_output,
+    cannot_create_output,  // the output could not be created or not written whole (it is removed then)
 };
 
 struct editor_result {

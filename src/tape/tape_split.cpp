@@ -55,18 +55,19 @@ void chunk_write(split_state &state, const std::string &tape_file, const std::st
         name += tool_printf(_("-(%s)"), state.chunk_name->c_str());
     name += _(".tap");
     std::string path = tape_output_path(out_dir, name);
-    file_handle out = tape_output_create(path, tape_file);
-    if (!out)
+    tape_output out = tape_output_create(path, tape_file);
+    if (!out.file)
         return;
 
     std::uint8_t size_field[4] = {
         static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
         static_cast<std::uint8_t>(len >> 16), static_cast<std::uint8_t>(len >> 24)};
-    std::fwrite(state.source_header, 1, sizeof state.source_header, out.get());
-    std::fwrite(size_field, 1, sizeof size_field, out.get());
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), out.get());
-    out.reset();
+    tape_output_write(out, state.source_header, sizeof state.source_header);
+    tape_output_write(out, size_field, sizeof size_field);
+    tape_output_write(out, bytes.data(), bytes.size());
+    // a piece that did not reach the disk whole is left out like one that could not be created
+    if (!tape_output_finish(out))
+        return;
     result.written.push_back(path);
 
     result.log += tool_printf("Filename: %s - Start: %ld - End: %ld - Block len: %ld\n",

@@ -39,12 +39,13 @@ bool tape_source_read(const tape_source &source, long start, long length, std::v
     return std::fread(bytes.data(), 1, bytes.size(), source.file.get()) == bytes.size();
 }
 
-bool tape_source_copy(const tape_source &source, long start, long length, std::FILE *out)
+bool tape_source_copy(const tape_source &source, long start, long length, tape_output &out)
 {
     std::vector<std::uint8_t> bytes;
     if (!tape_source_read(source, start, length, bytes))
         return false;
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    tape_output_write(out, bytes.data(), bytes.size());
+    return true;
 }
 
 namespace {
@@ -59,12 +60,35 @@ bool same_file(const std::string &a, const std::string &b)
 
 }  // namespace
 
-file_handle tape_output_create(const std::string &path, const std::string &source_path)
+tape_output tape_output_create(const std::string &path, const std::string &source_path)
 {
+    tape_output out;
+    out.path = path;
     // Truncating the source while it is being read would destroy the user's tape.
-    if (same_file(path, source_path))
-        return nullptr;
-    return file_handle(std::fopen(path.c_str(), "w+b"));
+    if (!same_file(path, source_path))
+        out.file.reset(std::fopen(path.c_str(), "w+b"));
+    return out;
+}
+
+void tape_output_write(tape_output &out, const void *data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    if (!out.file || std::fwrite(data, 1, size, out.file.get()) != size)
+        out.write_failed = true;
+}
+
+bool tape_output_finish(tape_output &out)
+{
+    if (!out.file)
+        return false;
+    // ferror also catches a failed write of the size field after the copies
+    bool ok = !out.write_failed && std::fflush(out.file.get()) == 0 && !std::ferror(out.file.get());
+    if (std::fclose(out.file.release()) != 0)
+        ok = false;
+    if (!ok)
+        g_remove(out.path.c_str());
+    return ok;
 }
 
 bool tape_is_tap_name(const std::string &path)

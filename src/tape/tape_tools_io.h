@@ -19,16 +19,30 @@ struct tape_source {
     long length = 0;  // real file length; report offsets beyond it are never read
 };
 
+// A tape image being written. A write that falls short marks it failed, so that a tape with a
+// hole in it (full disk, I/O error) is never mistaken for a finished one.
+struct tape_output {
+    file_handle file;
+    std::string path;
+    bool write_failed = false;
+};
+
 // Opens path for reading and takes its length; false when it cannot be opened.
 bool tape_source_open(const std::string &path, tape_source &source);
 // Reads length bytes from start; false when any of them lies outside the image or a read falls short.
 bool tape_source_read(const tape_source &source, long start, long length, std::vector<std::uint8_t> &bytes);
-// Appends length bytes from start to out only when all of them could be read; false otherwise.
-bool tape_source_copy(const tape_source &source, long start, long length, std::FILE *out);
+// Appends length bytes from start to out only when all of them could be read; false when they
+// could not be read (a failed write is kept in out instead).
+bool tape_source_copy(const tape_source &source, long start, long length, tape_output &out);
 
 // Creates (or truncates) path for reading and writing of raw bytes; refuses the source image itself,
-// which the tools never change. Null on failure.
-file_handle tape_output_create(const std::string &path, const std::string &source_path);
+// which the tools never change. out.file is null on failure.
+tape_output tape_output_create(const std::string &path, const std::string &source_path);
+// Appends size bytes to out; a short write marks out as failed.
+void tape_output_write(tape_output &out, const void *data, std::size_t size);
+// Flushes and closes out. When any write, the flush or the close failed, the incomplete file is
+// removed and the result is false.
+bool tape_output_finish(tape_output &out);
 // True when the name ends ".TAP" or ".tap", the only images the tools write.
 bool tape_is_tap_name(const std::string &path);
 // Last component of path.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -317,6 +319,33 @@ TEST(tape_tools_pages, repair_reviews_the_regions_and_repairs_the_chosen_ones)
     EXPECT_TRUE(chain_ticks().empty());
     ui::click("button_cbm_file_repair_fix_all");
     EXPECT_EQ(take_dialog("CBM File Repair"), "No file to repair.");
+}
+
+TEST(tape_tools_pages, a_tape_that_cannot_be_written_whole_is_reported_and_removed)
+{
+    if (!g_file_test("/dev/full", G_FILE_TEST_EXISTS))
+        GTEST_SKIP() << "no /dev/full";
+    std::string tape = test_run("tools-full.tap", demo_report());
+    // outputs on a full disk: every write fails
+    struct failing_tool {
+        const char *output;
+        const char *title;
+        std::vector<const char *> clicks;
+    } tools[] = {
+        {"edited_tools-full.tap", "Tape Editor",
+         {"button_tape_editor_exclude_unrecognized", "button_tape_editor_save_tape_as"}},
+        {"repaired_tools-full.tap", "CBM File Repair",
+         {"button_cbm_file_repair_analyze", "button_cbm_file_repair_fix_all"}},
+    };
+    for (const failing_tool &t : tools) {
+        std::string output = env().tapes + "/" + t.output;
+        ASSERT_EQ(symlink("/dev/full", output.c_str()), 0) << t.output;
+        for (const char *button : t.clicks)
+            ui::click(button);
+        EXPECT_EQ(take_dialog(t.title), "Could not create destination TAP.") << t.output;
+        EXPECT_FALSE(g_file_test(output.c_str(), G_FILE_TEST_IS_SYMLINK)) << t.output;
+    }
+    EXPECT_EQ(file_bytes(tape), demo_tape());
 }
 
 TEST(tape_tools_pages, tools_refuse_other_images_and_wait_for_a_report)

@@ -311,6 +311,22 @@ TEST_F(repair_write_test, refuses_without_regions_source_or_destination)
     EXPECT_EQ(repair_write(rows, state, tape, out_dir.file("no-such-folder")).status,
               repair_status::cannot_create_output);
     EXPECT_TRUE(out_dir.names().empty());
+
+    // the output's name is a second name of the source tape itself
+    ASSERT_EQ(link(tape.c_str(), out_dir.file("repaired_tools-repair.tap").c_str()), 0);
+    EXPECT_EQ(repair_write(rows, state, tape, out_dir.path()).status, repair_status::cannot_create_output);
+    EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
+}
+
+TEST_F(repair_write_test, removes_an_output_that_could_not_be_written_whole)
+{
+    if (!full_disk_available())
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(out_dir.full_disk("repaired_tools-repair.tap"));
+    repair_state_record state = analyzed();
+    EXPECT_EQ(repair_write(rows, state, tape, out_dir.path()).status, repair_status::cannot_create_output);
+    EXPECT_TRUE(out_dir.names().empty());
+    EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
 }
 
 }  // namespace

@@ -110,6 +110,29 @@ TEST_F(editor_save_test, refuses_without_changes_source_or_destination)
     EXPECT_EQ(editor_save(rows, tape, out_dir.file("no-such-folder")).status,
               editor_status::cannot_create_output);
     EXPECT_TRUE(out_dir.names().empty());
+
+    // the output's name is a second name of the source tape itself
+    ASSERT_EQ(link(tape.c_str(), out_dir.file("edited_tools-four.tap").c_str()), 0);
+    EXPECT_EQ(editor_save(rows, tape, out_dir.path()).status, editor_status::cannot_create_output);
+    EXPECT_EQ(source_dir.read("tools-four.tap"), image);
+}
+
+TEST_F(editor_save_test, removes_an_output_that_could_not_be_written_whole)
+{
+    if (!full_disk_available())
+        GTEST_SKIP() << "no /dev/full";
+    // a short tape fails when the output is flushed, a long one already in the middle of a copy
+    for (long length : {1000L, 200000L}) {
+        bytes source = tools_tape_image(static_cast<std::size_t>(length));
+        std::string path = source_dir.write("tools-full.tap", source);
+        ASSERT_TRUE(out_dir.full_disk("edited_tools-full.tap"));
+        std::vector<report_entry> rows = {tools_row(1, "UNRECOGNIZED", 20, 29),
+                                          tools_row(2, "C64 ROM-TAPE DATA", 30, length - 1)};
+        rows[0].exclude = true;
+        EXPECT_EQ(editor_save(rows, path, out_dir.path()).status, editor_status::cannot_create_output) << length;
+        EXPECT_TRUE(out_dir.names().empty()) << length;
+        EXPECT_EQ(source_dir.read("tools-full.tap"), source) << length;
+    }
 }
 
 }  // namespace

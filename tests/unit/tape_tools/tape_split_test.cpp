@@ -192,6 +192,22 @@ TEST_F(split_write_test, refuses_without_cut_points_or_source)
     EXPECT_TRUE(out_dir.names().empty());
 }
 
+TEST_F(split_write_test, leaves_out_a_chunk_that_could_not_be_written_whole)
+{
+    if (!full_disk_available())
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(out_dir.full_disk("splitted-0000.tap"));
+    std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 499), tools_row(2, rom_header, 500, 999)};
+    rows[1].cut_before = true;
+    split_result result = split_write(rows, tape, out_dir.path(), 980);
+    EXPECT_EQ(result.status, split_status::done);
+    // as with a chunk that cannot be created: no file, no log line, the other chunks still written
+    EXPECT_EQ(result.log, "Results of the split:\nFilename: (none) - Start: 500 - End: 999 - Block len: 500\n");
+    EXPECT_EQ(out_dir.names(), std::vector<std::string>{"splitted-0001.tap"});
+    EXPECT_EQ(result.written, std::vector<std::string>{out_dir.file("splitted-0001.tap")});
+    EXPECT_EQ(out_dir.read("splitted-0001.tap"), chunk(500, 1000));
+}
+
 TEST_F(split_write_test, never_overwrites_the_source_with_a_chunk)
 {
     // a tape that is itself the first piece of an earlier split, split again in its own folder

@@ -3,6 +3,7 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -107,9 +108,18 @@ public:
         return found;
     }
 
+    // Makes name a link to /dev/full, where every write fails as on a full disk.
+    bool full_disk(const std::string &name) const { return symlink("/dev/full", file(name).c_str()) == 0; }
+
 private:
     std::string path_;
 };
+
+// Writes to /dev/full fail with "no space left", as on a full disk.
+inline bool full_disk_available()
+{
+    return g_file_test("/dev/full", G_FILE_TEST_EXISTS);
+}
 
 // A report row spanning [offset, end_offset].
 inline report_entry tools_row(int index, const char *type, long offset, long end_offset,
