@@ -349,9 +349,11 @@ gboolean on_treeview_scanners_popup_menu(GtkWidget *, gpointer)
 
 gboolean on_treeview_prgfiles_button_press_event(GtkWidget *w, GdkEventButton *e, gpointer)
 {
-    if (!is_right_single_press(e) || selected_row_count(w) != 1)
+    if (!is_right_single_press(e))
         return FALSE;
-    context_menu_popup(popupmenu_prg_handlers_build(), e);
+    // Taken even without a menu, so a right-click never changes which file is shown.
+    if (selected_row_count(w) == 1)
+        context_menu_popup(popupmenu_prg_handlers_build(), e);
     return TRUE;
 }
 

@@ -162,8 +162,21 @@ F xlib(const char *name)
     return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
 }
 
+Window find_program_window(Display *display, pid_t pid);
+
 // The top-level X window of process pid titled "Dorvane Front End" (0 while there is none).
+// Windows of other programs on the display may vanish while they are looked at: such errors are
+// trapped instead of ending this program.
 Window program_window(Display *display, pid_t pid)
+{
+    gdk_error_trap_push();
+    Window found = find_program_window(display, pid);
+    gdk_flush();
+    gdk_error_trap_pop();
+    return found;
+}
+
+Window find_program_window(Display *display, pid_t pid)
 {
     auto query_tree = xlib<Status (*)(Display *, Window, Window *, Window *, Window **, unsigned *)>("XQueryTree");
     auto fetch_name = xlib<Status (*)(Display *, Window, char **)>("XFetchName");
@@ -264,8 +277,10 @@ int run_program_and(void (*leave)(Display *, Window))
     EXPECT_NE(window, 0u) << "no window from " << program;
     if (window) {
         g_usleep(300 * 1000); // the window is mapped; give the program a moment to be idle
+        gdk_error_trap_push();
         leave(display, window);
-        xlib<int (*)(Display *)>("XFlush")(display);
+        gdk_flush();
+        gdk_error_trap_pop();
     }
     int status = 0;
     bool ended = ui::pump_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);

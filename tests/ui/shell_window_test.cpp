@@ -570,7 +570,12 @@ TEST_F(ShellWindow, RightClickOpensTheToolMenuOnlyForOneRowOfATapReport)
             GdkEventButton press{};
             press.type = c.type;
             press.button = c.button;
-            bool consumed = o.press(rows.view, &press, nullptr);
+            bool consumed = false;
+            auto right_click = [&] { consumed = o.press(rows.view, &press, nullptr); };
+            if (c.menu)
+                ui::open_menu_with(right_click);
+            else
+                right_click();
             ui::pump_pending();
             EXPECT_EQ(consumed, c.consumed) << o.tree_view << " " << c.tape << " " << c.selected;
             EXPECT_STREQ(shown_menu_name(o.menu), c.menu ? o.menu : "none")
@@ -579,8 +584,14 @@ TEST_F(ShellWindow, RightClickOpensTheToolMenuOnlyForOneRowOfATapReport)
 
             if (c.type == GDK_BUTTON_PRESS && c.button == 3) {
                 // The keyboard request follows the same rule and is always taken.
-                EXPECT_TRUE(o.keyboard(rows.view, nullptr));
+                bool taken = false;
+                auto keyboard = [&] { taken = o.keyboard(rows.view, nullptr); };
+                if (c.menu)
+                    ui::open_menu_with(keyboard);
+                else
+                    keyboard();
                 ui::pump_pending();
+                EXPECT_TRUE(taken);
                 EXPECT_STREQ(shown_menu_name(o.menu), c.menu ? o.menu : "none") << o.tree_view << " keyboard";
                 ui::close_popup_menus();
             }
@@ -609,7 +620,9 @@ TEST_F(ShellWindow, ScannerAndPrgListsOfferTheirMenus)
     ui::send_button_press(ui::w("treeview_scanners"), 1);
     ui::pump_pending();
     EXPECT_EQ(ui::popup_menu_shown(), nullptr);
-    EXPECT_TRUE(ui::send_button_press(ui::w("treeview_scanners"), 3));
+    bool taken = false;
+    ui::open_menu_with([&] { taken = ui::send_button_press(ui::w("treeview_scanners"), 3); });
+    EXPECT_TRUE(taken);
     EXPECT_STREQ(shown_menu_name("popupmenu_scanners"), "popupmenu_scanners");
     GtkWidget *menu = ui::popup_menu_shown();
     for (const char *name : {"popupmenuitem_manually_add_a_scanner", "popupmenuitem_save_current_list", "image30",
@@ -625,17 +638,17 @@ TEST_F(ShellWindow, ScannerAndPrgListsOfferTheirMenus)
     for (int selected : {0, 2}) {
         rows.select(selected);
         EXPECT_FALSE(on_treeview_prgfiles_popup_menu(rows.view, nullptr)) << selected;
-        EXPECT_FALSE(on_treeview_prgfiles_button_press_event(rows.view, &press, nullptr)) << selected;
+        EXPECT_TRUE(on_treeview_prgfiles_button_press_event(rows.view, &press, nullptr)) << selected;
         ui::pump_pending();
         EXPECT_EQ(ui::popup_menu_shown(), nullptr);
     }
     rows.select(1);
-    EXPECT_TRUE(on_treeview_prgfiles_button_press_event(rows.view, &press, nullptr));
-    ui::pump_pending();
+    ui::open_menu_with([&] { taken = on_treeview_prgfiles_button_press_event(rows.view, &press, nullptr); });
+    EXPECT_TRUE(taken);
     EXPECT_STREQ(shown_menu_name("popupmenu_prg_handlers"), "popupmenu_prg_handlers");
     ui::close_popup_menus();
-    EXPECT_TRUE(on_treeview_prgfiles_popup_menu(rows.view, nullptr));
-    ui::pump_pending();
+    ui::open_menu_with([&] { taken = on_treeview_prgfiles_popup_menu(rows.view, nullptr); });
+    EXPECT_TRUE(taken);
     EXPECT_STREQ(shown_menu_name("popupmenu_prg_handlers"), "popupmenu_prg_handlers");
 }
 

@@ -245,6 +245,17 @@ void close_popup_menus()
     }
 }
 
+GtkWidget *open_menu_with(const std::function<void()> &open, int timeout_ms)
+{
+    gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
+    for (;;) {
+        open();
+        if (pump_until([] { return popup_menu_shown() != nullptr; }, 100) || g_get_monotonic_time() > deadline)
+            return popup_menu_shown();
+        pump_for(20);
+    }
+}
+
 GtkWidget *window_titled(const std::string &title)
 {
     GtkWidget *found = nullptr;

@@ -64,6 +64,10 @@ bool send_button_press(GtkWidget *widget, guint button, double x = 5, double y =
 // The context menu currently popped up (null when none), and closing every open one.
 GtkWidget *popup_menu_shown();
 void close_popup_menus();
+// Runs open (which should pop a menu up) until a menu is shown or timeout_ms passes, and returns
+// that menu (null when none). A menu stays closed when another program on the same display holds
+// the pointer grab (UI tests run in parallel on one X server), so a single try can miss.
+GtkWidget *open_menu_with(const std::function<void()> &open, int timeout_ms = 5000);
 
 // A shown top-level window with this title (null when none).
 GtkWidget *window_titled(const std::string &title);
