@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "dasm_test_support.h"
 
@@ -97,8 +98,8 @@ const listing_case listing_cases[] = {
     {"an undocumented opcode at a code position is data with its code label",
      branch_into_an_undocumented_opcode(),
      {},
-     opening(1, 0xC000) + "\n" + bytes_line("TC000", 11, "00") + ",$C9,$C9,$C9,$C9,$C9" + "\nBC010   .byte $02" +
-         "\n" + nops(10) + code("BNE BC010") + code("RTS") + "\n" + "\n"},
+     opening(1, 0xC000) + "\n" + bytes_line("TC000", 11, "00") + ",$C9,$C9,$C9,$C9,$C9" +
+         "\nBC010   .byte $02" + "\n" + nops(10) + code("BNE BC010") + code("RTS") + "\n" + "\n"},
     {"cassette header area followed by code",
      header_area_then({0x60}),
      {},
@@ -125,6 +126,41 @@ TEST(dasm_listing, whole_listings)
         std::string out;
         EXPECT_TRUE(dasm_listing(std::span<const std::uint8_t>(c.file), c.options, out)) << c.name;
         EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// Whole listings of the fixtures in the test data folder against their golden files
+// (tests/data/dasm-regenerate-golden.sh rewrites them).
+TEST(dasm_listing, golden_files)
+{
+    struct {
+        const char *prg;
+        const char *golden;
+        dasm_options options;
+    } const cases[] = {
+        // Every documented opcode's text and operand; every undocumented one as data.
+        {"dasm-every-opcode.prg", "dasm-every-opcode.dasm", {}},
+        // SYS line, calls, jumps, long and short branches, data references, comments.
+        {"dasm-sys-routines.prg", "dasm-sys-routines-comment.dasm", {true, true}},
+    };
+    for (const auto &c : cases) {
+        const std::string data_dir = TEST_DATA_DIR;
+        const std::string file = read_file(data_dir + "/" + c.prg);
+        ASSERT_FALSE(file.empty()) << c.prg;
+        const std::string expected = read_file(data_dir + "/" + c.golden);
+        ASSERT_FALSE(expected.empty()) << c.golden;
+        std::string out;
+        EXPECT_TRUE(dasm_listing(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(file.data()), file.size()),
+            c.options, out))
+            << c.prg;
+        EXPECT_EQ(out, expected) << c.prg;
     }
 }
 

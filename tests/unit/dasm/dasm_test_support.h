@@ -1,6 +1,7 @@
 // Small builders shared by the disassembler tests: PRG bytes and the fixed text around a listing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +11,10 @@
 // A PRG file: load address, low byte first, then the data.
 inline std::vector<std::uint8_t> prg(unsigned load, std::vector<std::uint8_t> data)
 {
-    std::vector<std::uint8_t> file{static_cast<std::uint8_t>(load & 0xFF),
-                                   static_cast<std::uint8_t>(load >> 8)};
-    file.insert(file.end(), data.begin(), data.end());
+    std::vector<std::uint8_t> file(data.size() + 2);
+    file[0] = static_cast<std::uint8_t>(load & 0xFF);
+    file[1] = static_cast<std::uint8_t>(load >> 8);
+    std::copy(data.begin(), data.end(), file.begin() + 2);
     return file;
 }
 
@@ -39,9 +41,13 @@ inline std::string opening(int optimizations, unsigned load, const std::string &
 // One instruction line without a label: eight columns, then the 14-character instruction.
 inline std::string code(const std::string &instruction, const std::string &label = "")
 {
-    std::string text = instruction;
-    text.resize(14, ' ');
-    return "\n" + (label.empty() ? std::string(6, ' ') : label + " ") + "  " + text;
+    std::string text = "\n";
+    text += label.empty() ? std::string(6, ' ') : label + " ";
+    text += "  ";
+    text += instruction;
+    if (instruction.size() < 14)
+        text.append(14 - instruction.size(), ' ');
+    return text;
 }
 
 inline std::string nops(int count)
