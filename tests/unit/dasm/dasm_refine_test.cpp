@@ -104,4 +104,32 @@ TEST(dasm_refine, branch_targets_with_two_sources_are_cross_referenced)
                                              code("BNE BC000") + code("NOP") + code("RTS") + "\n" + "\n");
 }
 
+TEST(dasm_refine, branch_sources_are_searched_from_125_bytes_before_the_target)
+{
+    // Two long branches to offset 129 ($C081): one at offset 100, the other ending its
+    // forward hop there from offset 4 (+123) or offset 0 (+127). The search for sources starts
+    // at offset 129 - 125 = 4, so the longest forward hops are not counted.
+    struct {
+        int first_branch; // offset of the first branch
+        const char *cross_reference;
+    } const cases[] = {
+        {4, "\n;   C081: C004 C064 "},
+        {0, ""},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::uint8_t> data(140, 0xEA);
+        data[static_cast<std::size_t>(c.first_branch)] = 0xD0;
+        data[static_cast<std::size_t>(c.first_branch) + 1] =
+            static_cast<std::uint8_t>(129 - c.first_branch - 2);
+        data[100] = 0xD0;
+        data[101] = 129 - 102;
+        data.push_back(0x60);
+        const std::string out = listing(prg(0xC000, data));
+        EXPECT_EQ(out.substr(0, opening(0, 0xC000, c.cross_reference).size()),
+                  opening(0, 0xC000, c.cross_reference))
+            << c.first_branch;
+        EXPECT_NE(out.find(code("NOP", "BC081")), std::string::npos) << c.first_branch;
+    }
+}
+
 } // namespace
