@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "report/report_parse.h"
+
 const char *const report_html_stylesheet_url = "https://maxcdn.bootstrapcdn.com/bootstrap/3.3.6/css/bootstrap.min.css";
 
 namespace {
@@ -54,7 +56,8 @@ const char *report_html_row_class(const report_entry &e)
 std::string report_html_head(std::string_view tape_name)
 {
     std::string head = "<!DOCTYPE html>\n\n<head>\n\n<title>Dorvane Front End Summary Report for ";
-    head += report_html_escape(tape_name);
+    // The page is declared UTF-8; the console writes its names in ISO-8859-1.
+    head += report_html_escape(report_text_to_utf8(tape_name));
     head += "</title>\n<meta charset=\"utf-8\">\n";
     head += "<link rel=\"stylesheet\" href=\"";
     head += report_html_stylesheet_url;

@@ -17,7 +17,8 @@ std::string report_html_escape(std::string_view text);
 // Row class: "danger", "warning" or "success".
 const char *report_html_row_class(const report_entry &e);
 
-// The page head; tape_name is the last path component of the report's tape name.
+// The page head; tape_name is the last path component of the report's tape name, as the
+// report wrote it (made UTF-8 like the entries' texts).
 std::string report_html_head(std::string_view tape_name);
 std::string report_html_row(const report_entry &e);
 std::string report_html_foot();

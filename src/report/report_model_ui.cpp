@@ -157,7 +157,7 @@ void report_rebuild(bool batch)
     if (batch) {
         log_append(_("NOTE: in batch mode the interactive report is not applicable\n"));
     } else {
-        parsed = report_parse_file(app_state.console_dir, _("dvreport.txt"), entries, summary);
+        parsed = report_parse(app_state.console_dir, entries, summary);
     }
     if (!parsed) {
         summary.tape_name.reset();

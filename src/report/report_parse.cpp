@@ -10,6 +10,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "shell/i18n.h"
+
 namespace {
 
 // Header keys (up to and including the Read test line).
@@ -323,6 +325,11 @@ bool report_parse_file(const std::string &folder, const std::string &file_name,
     return true;
 }
 
+bool report_parse(const std::string &folder, std::vector<report_entry> &entries, report_summary &summary)
+{
+    return report_parse_file(folder, _("dvreport.txt"), entries, summary);
+}
+
 std::vector<std::pair<std::string, int>> report_count_types(const std::vector<report_entry> &entries)
 {
     std::vector<std::pair<std::string, int>> counts;
@@ -352,6 +359,13 @@ void text_to_utf8(std::optional<std::string> &text)
 }
 
 }  // namespace
+
+std::string report_text_to_utf8(std::string_view text)
+{
+    std::optional<std::string> s{std::string(text)};
+    text_to_utf8(s);
+    return *s;
+}
 
 void report_entry_texts_to_utf8(report_entry &e)
 {

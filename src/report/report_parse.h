@@ -31,6 +31,10 @@ void report_parse_text(std::string_view text, std::vector<report_entry> &entries
 bool report_parse_file(const std::string &folder, const std::string &file_name,
                        std::vector<report_entry> &entries, report_summary &summary);
 
+// Reads the console's report, dvreport.txt (its name as the message catalogue gives it), in
+// folder; false when it cannot be read.
+bool report_parse(const std::string &folder, std::vector<report_entry> &entries, report_summary &summary);
+
 // Number of entries per type descriptor text, in order of first appearance. An entry without
 // a type text is counted under the empty text.
 std::vector<std::pair<std::string, int>> report_count_types(const std::vector<report_entry> &entries);
@@ -50,3 +54,5 @@ inline bool report_entry_unrecognised(const report_entry &e)
 // Makes the entry's texts valid UTF-8 for the views: valid UTF-8 stays as it is, anything else
 // is read as the console's ISO-8859-1.
 void report_entry_texts_to_utf8(report_entry &e);
+// The same for one text of the report.
+std::string report_text_to_utf8(std::string_view text);

@@ -2,6 +2,7 @@
 // layout bar under the list (green tape, yellow errors, red unrecognised, blue selection).
 #include "report/report_view.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "report/layout_bar.h"
@@ -106,6 +107,17 @@ bool is_file_list_model(GtkTreeModel *model)
            gtk_tree_model_get_column_type(model, col_start_fraction) == G_TYPE_DOUBLE;
 }
 
+// The progress cell takes values from 0 to 100 only; GTK refuses any other value and would show
+// the previous row's bar instead. Positions past the tape's end or an end before the start can
+// give such coverages.
+void coverage_cell_data(GtkTreeViewColumn *, GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *iter,
+                        gpointer)
+{
+    gint coverage = 0;
+    gtk_tree_model_get(model, iter, col_coverage, &coverage, -1);
+    g_object_set(renderer, "value", std::clamp(coverage, 0, 100), nullptr);
+}
+
 GtkCellRenderer *text_renderer(float xalign)
 {
     GtkCellRenderer *r = gtk_cell_renderer_text_new();
@@ -126,7 +138,11 @@ void report_view_columns_init()
         };
         // " Coverage " is the progress cell after the index; it sorts by pulses.
         add_column(view, _(" Index "), text_renderer(0.0f), "text", col_index, col_index);
-        add_column(view, _(" Coverage "), gtk_cell_renderer_progress_new(), "value", col_coverage, col_pulses);
+        GtkCellRenderer *progress = gtk_cell_renderer_progress_new();
+        GtkTreeViewColumn *coverage =
+            add_column(view, _(" Coverage "), progress, "value", col_coverage, col_pulses);
+        gtk_tree_view_column_clear_attributes(coverage, progress);
+        gtk_tree_view_column_set_cell_data_func(coverage, progress, coverage_cell_data, nullptr, nullptr);
         const column_setup text_columns[] = {
             {N_(" Offset "), col_offset, 1.0f, col_offset},
             {N_(" Pulses "), col_pulses, 1.0f, col_pulses},

@@ -336,6 +336,35 @@ TEST_F(report_view, sorting_by_coverage_orders_by_pulses)
     EXPECT_EQ(rows.back().index, 7);
 }
 
+TEST_F(report_view, coverage_bar_stays_within_its_range)
+{
+    // An entry ending before it starts and one reaching far past the tape's end.
+    run_test("TAP Size    : 1020\nRead test         : OK\n"
+             "File Type: A\nLocation: $64 -> $0 -> $0 -> $C7\n"
+             "File Type: B\nLocation: $1F3 -> $0 -> $0 -> $14\n"
+             "File Type: C\nLocation: $14 -> $0 -> $0 -> $1000\n");
+    ASSERT_EQ(list_rows(), 3);
+    GtkTreeView *view = GTK_TREE_VIEW(ui::w("treeview_file_list"));
+    GtkTreeViewColumn *coverage = gtk_tree_view_get_column(view, 1);
+    GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(coverage));
+    ASSERT_NE(cells, nullptr);
+    GtkCellRenderer *renderer = GTK_CELL_RENDERER(cells->data);
+    g_list_free(cells);
+    EXPECT_EQ(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), "column_index")), col_coverage);
+
+    GtkTreeModel *model = gtk_tree_view_get_model(view);
+    std::vector<int> shown(3, -1);  // by entry, whatever order the view is sorted in
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gtk_tree_view_column_cell_set_cell_data(coverage, model, &iter, FALSE, FALSE);
+        gint value = -1, index = 0;
+        g_object_get(renderer, "value", &value, nullptr);
+        gtk_tree_model_get(model, &iter, col_index, &index, -1);
+        shown.at(static_cast<std::size_t>(index - 1)) = value;
+    }
+    EXPECT_EQ(shown, (std::vector<int>{10, 0, 100}));
+}
+
 TEST_F(report_view, run_without_a_report_resets_everything)
 {
     run_test(fixture("report-layout.txt"));

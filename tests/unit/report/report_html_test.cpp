@@ -81,6 +81,30 @@ TEST(report_html, empty_cells_and_escaping)
     EXPECT_EQ(report_html_escape("a<b>&\"'"), "a&lt;b&gt;&amp;&quot;&#39;");
 }
 
+TEST(report_html, whole_head)
+{
+    EXPECT_EQ(report_html_head("GAME.TAP"),
+              std::string("<!DOCTYPE html>\n\n<head>\n\n<title>Dorvane Front End Summary Report for GAME.TAP</title>\n"
+                          "<meta charset=\"utf-8\">\n<link rel=\"stylesheet\" href=\"") +
+                  report_html_stylesheet_url +
+                  "\">\n<style>\n\t.progress {\n\t\tposition: relative;\n\t\tmargin-bottom: 0 !important;\n\t}\n"
+                  "\t.progress span {\n\t\tposition: absolute;\n\t\tdisplay: block;\n\t\twidth: 100%;\n"
+                  "\t\tcolor: black;\n\t}\n</style>\n</head>\n\n<body>\n\t<div class=\"container\">\n"
+                  "\t\t<div class=\"table-responsive\">\n\t\t\t<table class=\"table\">\n\t\t\t\t<thead>\n"
+                  "\t\t\t\t\t<tr>\n\t\t\t\t\t\t<th>Index</th>\n\t\t\t\t\t\t<th>Coverage</th>\n"
+                  "\t\t\t\t\t\t<th>Pulses</th>\n\t\t\t\t\t\t<th>Type descriptor</th>\n"
+                  "\t\t\t\t\t\t<th>Load</th>\n\t\t\t\t\t\t<th>End</th>\n\t\t\t\t\t\t<th>CRC32</th>\n"
+                  "\t\t\t\t\t\t<th>Read err</th>\n\t\t\t\t\t\t<th>Check?</th>\n"
+                  "\t\t\t\t\t\t<th style=\"width:30%\">File name</th>\n\t\t\t\t\t</tr>\n"
+                  "\t\t\t\t</thead>\n\t\t\t\t<tbody>\n");
+    EXPECT_TRUE(std::string_view(report_html_stylesheet_url).starts_with("https://"));
+    EXPECT_TRUE(std::string_view(report_html_stylesheet_url).ends_with("/bootstrap/3.3.6/css/bootstrap.min.css"));
+
+    // The page is declared UTF-8: a tape name in the console's ISO-8859-1 is converted.
+    EXPECT_NE(report_html_head("CAF\xc9.TAP").find("Report for CAF\xc3\x89.TAP</title>"), std::string::npos);
+    EXPECT_NE(report_html_head("CAF\xc3\x89.TAP").find("Report for CAF\xc3\x89.TAP</title>"), std::string::npos);
+}
+
 TEST(report_html, head_and_foot)
 {
     std::string head = report_html_head("A&B<1>.tap");

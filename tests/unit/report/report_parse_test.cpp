@@ -1,6 +1,8 @@
 // Reading the console's report into entries and the summary.
 #include "report/report_parse.h"
 
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +72,43 @@ TEST(report_parse, missing_file_fails)
     parsed p;
     EXPECT_FALSE(report_parse_file(TEST_DATA_DIR, "report-does-not-exist.txt", p.entries, p.summary));
     EXPECT_TRUE(p.entries.empty());
+}
+
+TEST(report_parse, reads_dvreport_in_the_console_folder)
+{
+    gchar *dir = g_dir_make_tmp("report-parse-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    parsed p;
+    EXPECT_FALSE(report_parse(dir, p.entries, p.summary));  // the console wrote no report
+    gchar *path = g_build_filename(dir, "dvreport.txt", nullptr);
+    const std::string text = with_header("File Type: T\nLocation: $14 -> $20 -> $100 -> $1F3\n");
+    ASSERT_TRUE(g_file_set_contents(path, text.c_str(), -1, nullptr));
+    EXPECT_TRUE(report_parse(dir, p.entries, p.summary));
+    ASSERT_EQ(p.entries.size(), 1u);
+    EXPECT_EQ(p.entries[0].coverage, 49);
+    g_remove(path);
+    g_rmdir(dir);
+    g_free(path);
+    g_free(dir);
+}
+
+TEST(report_parse, report_without_a_tap_size_lists_entries_without_positions)
+{
+    parsed p = parse("TAP Name    : T.TAP\nChecksum test     : OK\nRead test         : OK\n"
+                     "File Type: C64 DATA\nLocation: $14 -> $20 -> $100 -> $1F3\nFile Name: GAME\n"
+                     "Read Errors: 2\n");
+    EXPECT_EQ(p.summary.data_size, 0);
+    ASSERT_EQ(p.entries.size(), 1u);
+    const report_entry &e = p.entries[0];
+    EXPECT_EQ(e.type_descriptor, "C64 DATA");
+    EXPECT_EQ(e.file_name, "GAME");
+    EXPECT_EQ(e.read_errors, "2");
+    EXPECT_EQ(e.offset, 0);
+    EXPECT_EQ(e.end_offset, 0);
+    EXPECT_EQ(e.pulses, 0);
+    EXPECT_EQ(e.coverage, 0);
+    EXPECT_EQ(e.start_fraction, 0.0);
+    EXPECT_EQ(e.end_fraction, 0.0);
 }
 
 TEST(report_parse, carriage_returns_belong_to_the_line_ending)
