@@ -151,7 +151,9 @@ source_index branch_sources(const dasm_build &b)
 source_index absolute_sources(const dasm_build &b, std::uint8_t opcode, std::uint8_t target_flag)
 {
     std::vector<std::pair<int, int>> pairs;
-    for (int p = 0; p <= b.n - 4; ++p) {
+    // An instruction in the last three bytes has its whole operand in the file too: a program
+    // that ends in "JMP loop" lists that jump as the label's source.
+    for (int p = 0; p <= b.n - 3; ++p) {
         if (b.data[p] != opcode || !b.is_code(p))
             continue;
         const int t = b.offset_of(b.word_at(p));

@@ -132,4 +132,21 @@ TEST(dasm_refine, branch_sources_are_searched_from_125_bytes_before_the_target)
     }
 }
 
+TEST(dasm_refine, a_call_or_jump_in_the_last_three_bytes_is_listed_as_a_source)
+{
+    // The label exists because of the instruction at the very end, so the cross reference
+    // must name it as the caller.
+    struct {
+        std::uint8_t opcode;
+        const char *section;
+    } const cases[] = {
+        {0x4C, "\n;\n;  Jumps (J):\n;   C000: C003 "},
+        {0x20, "\n;\n;  Subroutine calls (S):\n;   C000: C003 "},
+    };
+    for (const auto &c : cases) {
+        const std::string out = listing(prg(0xC000, {0xEA, 0xEA, 0xEA, c.opcode, 0x00, 0xC0}));
+        EXPECT_NE(out.find(c.section), std::string::npos) << out;
+    }
+}
+
 } // namespace
