@@ -1,0 +1,364 @@
+// Clean, Convert, Record and Batch end to end with the real stand-in console: each run leaves
+// its file under the name the front end expects next to the tape, and the views follow the run.
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/report_model.h"
+#include "shell/app_state.h"
+#include "ui_support.h"
+
+namespace {
+
+const std::string standin = std::string(TEST_BINARY_DIR) + "/tools/dorvane";
+const std::string samples = std::string(DORVANEFE_SOURCE_DIR) + "/samples";
+
+std::string join(const std::string &folder, const std::string &name) { return folder + "/" + name; }
+
+void copy_file(const std::string &from, const std::string &to, int mode = 0644)
+{
+    ui::write_file(to, ui::read_file(from));
+    g_chmod(to.c_str(), mode);
+}
+
+struct e2e_env {
+    std::string console;
+    std::string root; // each test's tapes go into a new folder under it
+};
+
+e2e_env &env()
+{
+    static e2e_env e = [] {
+        e2e_env made{ui::make_temp_dir("e2e-ops-console"), ui::make_temp_dir("e2e-ops-tapes")};
+        copy_file(standin, join(made.console, "dorvane"), 0755);
+        copy_file(std::string(DORVANEFE_SOURCE_DIR) + "/tools/scanners.txt", join(made.console, "scanners.txt"));
+        ui::start_options options;
+        options.console_dir = made.console;
+        options.env = {{"TAPHOME", made.root}, {"XDG_DATA_HOME", made.root}};
+        ui::start_app(options);
+        return made;
+    }();
+    return e;
+}
+
+// A new folder for one test's tapes.
+std::string tapes_folder()
+{
+    static int n = 0;
+    std::string folder = join(env().root, "tapes" + std::to_string(++n));
+    g_mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+bool run_finished()
+{
+    return app_state.console_command.empty() && !app_state.console_running.load() &&
+           gtk_widget_get_sensitive(ui::w("toolbutton_open_file"));
+}
+
+// Starts the operation of button and waits for its completion.
+void run(const char *button)
+{
+    ASSERT_TRUE(gtk_widget_get_sensitive(ui::w(button))) << button;
+    ui::click(button);
+    ASSERT_FALSE(app_state.console_command.empty()) << button << " started no run";
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << button << " did not complete";
+    ui::pump_for(50);
+}
+
+// Drops the file on the main window; the drop attaches it and tests it.
+void drop_and_test(const std::string &path)
+{
+    GtkSelectionData *data = g_slice_new0(GtkSelectionData); // gtk_selection_data_free takes a slice
+    data->target = gdk_atom_intern_static_string("text/uri-list");
+    data->display = gdk_display_get_default();
+    gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    gchar *uris[] = {uri, nullptr};
+    ASSERT_TRUE(gtk_selection_data_set_uris(data, uris));
+    g_signal_emit_by_name(ui::w("mainwindow"), "drag-data-received", nullptr, 10, 10, data, 0u, GDK_CURRENT_TIME);
+    g_free(uri);
+    gtk_selection_data_free(data);
+    ASSERT_EQ(app_state.attached_file, path);
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << "the Test did not complete";
+    ui::pump_for(50);
+}
+
+// Activates an item of the menu attached to a menu tool button, as choosing it does.
+void choose(const char *menu_button, const char *item)
+{
+    GtkWidget *menu = gtk_menu_tool_button_get_menu(GTK_MENU_TOOL_BUTTON(ui::w(menu_button)));
+    ASSERT_NE(menu, nullptr);
+    GtkWidget *menu_item = ui::registered(menu, item);
+    ASSERT_NE(menu_item, nullptr) << item;
+    ui::click(menu_item);
+}
+
+std::string tap_name_line()
+{
+    const std::string report = ui::read_file(join(env().console, "dvreport.txt"));
+    const std::string key = "TAP Name    : ";
+    const std::string::size_type at = report.find(key);
+    if (at == std::string::npos)
+        return "<none>";
+    return report.substr(at + key.size(), report.find('\n', at) - at - key.size());
+}
+
+std::vector<std::string> folder_listing(const std::string &folder)
+{
+    std::vector<std::string> names;
+    GDir *dir = g_dir_open(folder.c_str(), 0, nullptr);
+    while (const gchar *name = dir ? g_dir_read_name(dir) : nullptr)
+        names.push_back(name);
+    if (dir)
+        g_dir_close(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string header_of(const std::string &path) { return ui::read_file(path).substr(0, 12); }
+
+int tap_version(const std::string &path)
+{
+    const std::string bytes = ui::read_file(path);
+    return bytes.size() > 12 ? static_cast<unsigned char>(bytes[12]) : -1;
+}
+
+// Number of different 16-bit sample values of a WAV file: a square wave has only a few.
+std::size_t wav_sample_values(const std::string &wav)
+{
+    std::vector<bool> seen(65536);
+    std::size_t count = 0;
+    for (std::size_t i = 44; i + 1 < wav.size(); i += 2) {
+        const unsigned v = static_cast<unsigned char>(wav[i]) | (static_cast<unsigned char>(wav[i + 1]) << 8);
+        if (!seen[v]) {
+            seen[v] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int list_rows() { return static_cast<int>(report_entries_collect().size()); }
+
+std::vector<std::string> prg_rows()
+{
+    std::vector<std::string> rows;
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_prgfiles")));
+    GtkTreeIter iter;
+    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        gchar *name = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &name, -1);
+        rows.push_back(name ? name : "");
+        g_free(name);
+    }
+    return rows;
+}
+
+class e2e_operations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!g_file_test(standin.c_str(), G_FILE_TEST_IS_EXECUTABLE))
+            GTEST_SKIP() << "the stand-in console is not built: " << standin;
+        env();
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_doprg")), TRUE);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_redirect_console_output")), TRUE);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_move_files_after_clean")), FALSE);
+    }
+};
+
+// The cleaned and converted names the front end reports on are the files the console wrote:
+// a DC2N dump comes back as a TAP file.
+struct output_case {
+    const char *sample;
+    const char *tape;    // the name the user's copy has
+    const char *output;  // the name after "clean." and "converted."
+};
+
+const output_case output_cases[] = {
+    {"hello-basic.tap", "hello-basic.tap", "hello-basic.tap"},
+    {"hello-basic.tap", "GAME.TAP", "GAME.TAP"},
+    {"hello-basic.dmp", "hello-basic.dmp", "hello-basic.tap"},
+    {"hello-basic.dmp", "HELLO.DMP", "HELLO.tap"},
+    {"hello-basic.dmp", "tape.DMP.dmp", "tape.tap"},
+};
+
+TEST_F(e2e_operations, clean_and_convert_write_their_tapes_under_the_expected_names_and_report_on_them)
+{
+    for (const output_case &c : output_cases) {
+        SCOPED_TRACE(c.tape);
+        const std::string folder = tapes_folder();
+        const std::string tape = join(folder, c.tape);
+        copy_file(join(samples, c.sample), tape);
+        const std::string original = ui::read_file(tape);
+        drop_and_test(tape);
+
+        run("toolbutton_clean");
+        const std::string cleaned = join(folder, std::string("clean.") + c.output);
+        EXPECT_EQ(app_state.report_tape_file, cleaned);
+        EXPECT_EQ(header_of(cleaned), "C64-TAPE-RAW");
+        EXPECT_EQ(tap_name_line(), std::string("clean.") + c.output);
+        EXPECT_EQ(ui::text_view_text("textview_report"), ui::read_file(join(env().console, "dvreport.txt")));
+        EXPECT_EQ(list_rows(), 6);
+        EXPECT_EQ(prg_rows(), std::vector<std::string>{"HELLO.prg"});
+
+        choose("menutoolbutton_convert", "menuitem_convert_to_tap_v_0");
+        EXPECT_EQ(app_state.convert_version, 0);
+        run("menutoolbutton_convert");
+        const std::string converted = join(folder, std::string("converted.") + c.output);
+        EXPECT_EQ(app_state.report_tape_file, converted);
+        EXPECT_EQ(header_of(converted), "C64-TAPE-RAW");
+        EXPECT_EQ(tap_version(converted), 0);
+        EXPECT_EQ(tap_name_line(), std::string("converted.") + c.output);
+        EXPECT_EQ(list_rows(), 6);
+        EXPECT_EQ(prg_rows(), std::vector<std::string>{"HELLO.prg"});
+        EXPECT_EQ(ui::read_file(join(env().console, "prg/HELLO.prg")), ui::read_file(join(samples, "hello-basic.prg")));
+
+        choose("menutoolbutton_convert", "menuitem_convert_to_tap_v_1");
+        EXPECT_EQ(app_state.convert_version, 1);
+        run("menutoolbutton_convert");
+        EXPECT_EQ(app_state.report_tape_file, converted);
+        EXPECT_EQ(tap_version(converted), 1);
+
+        // Nothing but the tape and its two outputs: no output under an unexpected name.
+        std::vector<std::string> want = {c.tape, std::string("clean.") + c.output,
+                                         std::string("converted.") + c.output};
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(folder_listing(folder), want);
+        EXPECT_EQ(ui::read_file(tape), original) << "the attached tape was changed";
+    }
+}
+
+TEST_F(e2e_operations, record_writes_au_and_wav_next_to_the_tape_and_keeps_the_report)
+{
+    const std::string folder = tapes_folder();
+    const std::string tape = join(folder, "sys-demo.tap");
+    copy_file(join(samples, "sys-demo.tap"), tape);
+    drop_and_test(tape);
+    const std::string plain = ui::text_view_text("textview_report");
+    ASSERT_EQ(list_rows(), 6);
+
+    struct {
+        const char *item;
+        const char *file;
+        std::string magic;
+        int format;
+    } cases[] = {
+        {"menuitem_record_as_sun_au", "sys-demo.au", ".snd", 0},
+        {"menuitem_record_as_microsoft_wav", "sys-demo.wav", "RIFF", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        choose("menutoolbutton_recordaudio", c.item);
+        EXPECT_EQ(app_state.record_format, c.format);
+        run("menutoolbutton_recordaudio");
+        const std::string audio = ui::read_file(join(folder, c.file));
+        ASSERT_GT(audio.size(), 44u);
+        EXPECT_EQ(audio.substr(0, 4), c.magic);
+        if (c.format == 1) {
+            EXPECT_EQ(audio.substr(8, 4), "WAVE");
+        }
+        // Record has no report of its own: the views keep the Test's.
+        EXPECT_EQ(app_state.report_tape_file, tape);
+        EXPECT_EQ(ui::text_view_text("textview_report"), plain);
+        EXPECT_EQ(list_rows(), 6);
+    }
+    EXPECT_EQ(folder_listing(folder), (std::vector<std::string>{"sys-demo.au", "sys-demo.tap", "sys-demo.wav"}));
+    EXPECT_LE(wav_sample_values(ui::read_file(join(folder, "sys-demo.wav"))), 3u);
+
+    // With sine waves on, the recording is no longer a square wave.
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_sine")), TRUE);
+    run("menutoolbutton_recordaudio");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_sine")), FALSE);
+    EXPECT_GT(wav_sample_values(ui::read_file(join(folder, "sys-demo.wav"))), 100u);
+    EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "sys-demo.tap")));
+}
+
+// Clean with the move option: the console already writes the cleaned tape next to the image,
+// so there is nothing to move and the cleaned tape stays where the report says it is.
+TEST_F(e2e_operations, clean_with_the_move_option_keeps_the_cleaned_tape_next_to_the_image)
+{
+    const std::string folder = tapes_folder();
+    const std::string tape = join(folder, "hello-basic.dmp");
+    copy_file(join(samples, "hello-basic.dmp"), tape);
+    drop_and_test(tape);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_move_files_after_clean")), TRUE);
+    run("toolbutton_clean");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_move_files_after_clean")), FALSE);
+    EXPECT_EQ(app_state.report_tape_file, join(folder, "clean.hello-basic.tap"));
+    EXPECT_EQ(header_of(app_state.report_tape_file), "C64-TAPE-RAW");
+    EXPECT_EQ(folder_listing(folder), (std::vector<std::string>{"clean.hello-basic.tap", "hello-basic.dmp"}));
+    for (const std::string &name : folder_listing(env().console))
+        EXPECT_FALSE(name.starts_with("clean.")) << name;
+    EXPECT_EQ(list_rows(), 6);
+}
+
+// Answers the batch folder dialog with folder once it shows it.
+gboolean answer_batch_dialog(gpointer data)
+{
+    auto *folder = static_cast<std::string *>(data);
+    GList *windows = gtk_window_list_toplevels();
+    GtkWidget *dialog = nullptr;
+    for (GList *l = windows; l; l = l->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            dialog = GTK_WIDGET(l->data);
+    g_list_free(windows);
+    if (!dialog)
+        return TRUE;
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder->c_str());
+    gchar *current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    const bool there = current && *folder == current;
+    g_free(current);
+    if (!there)
+        return TRUE;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    folder->clear();
+    return FALSE;
+}
+
+TEST_F(e2e_operations, batch_of_the_samples_shows_dvbatch_and_leaves_only_open_and_batch_on)
+{
+    const std::string folder = tapes_folder();
+    const char *tapes[] = {"damaged-copies.tap", "hello-basic.dmp", "hello-basic.tap", "sys-demo.tap"};
+    for (const char *name : tapes)
+        copy_file(join(samples, name), join(folder, name));
+    drop_and_test(join(folder, "hello-basic.tap"));
+    ASSERT_EQ(list_rows(), 6);
+
+    std::string answer = folder;
+    g_timeout_add(50, answer_batch_dialog, &answer);
+    ui::click("toolbutton_batch");
+    ASSERT_TRUE(answer.empty()) << "the batch folder dialog was not answered";
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << "the batch scan did not complete";
+    ui::pump_for(50);
+
+    const std::string batch = ui::read_file(join(env().console, "dvbatch.txt"));
+    ASSERT_FALSE(batch.empty());
+    for (const char *name : tapes)
+        EXPECT_NE(batch.find(name), std::string::npos) << name << " is not in the batch report:\n" << batch;
+    EXPECT_EQ(ui::text_view_text("textview_report"), batch);
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_report"))), 0);
+    EXPECT_EQ(list_rows(), 0);
+    EXPECT_FALSE(report_loaded());
+    EXPECT_TRUE(prg_rows().empty());
+    const char *controls[] = {"toolbutton_open_file", "menuitem_file_open", "toolbutton_batch", "toolbutton_test",
+                              "toolbutton_clean",     "menutoolbutton_convert", "menutoolbutton_recordaudio"};
+    for (const char *control : controls) {
+        const std::string name = control;
+        const bool on = name == "toolbutton_open_file" || name == "menuitem_file_open" || name == "toolbutton_batch";
+        EXPECT_EQ(gtk_widget_get_sensitive(ui::w(control)) != FALSE, on) << control;
+    }
+    EXPECT_NE(ui::text_view_text("textview_log").find("NOTE: in batch mode the interactive report is not applicable\n"),
+              std::string::npos);
+    for (const char *name : tapes)
+        EXPECT_EQ(ui::read_file(join(folder, name)), ui::read_file(join(samples, name))) << name;
+}
+
+} // namespace
