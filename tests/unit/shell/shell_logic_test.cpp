@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <array>
+#include <cctype>
 #include <sstream>
 
 namespace {
@@ -80,6 +81,25 @@ TEST(CatalogueDir, BuildTreeWhenTheProgramRunsFromIt)
         EXPECT_EQ(catalogue_dir(c.exe, build, installed), c.expected) << c.exe;
 }
 
+// "08 Jan 2019": two-digit day, English month abbreviation, four-digit year.
+bool is_date_line(const std::string &line)
+{
+    static constexpr std::array<const char *, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    auto digits = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(line[i])))
+                return false;
+        return true;
+    };
+    if (line.size() != 11 || line[2] != ' ' || line[6] != ' ' || !digits(0, 2) || !digits(7, 4))
+        return false;
+    for (const char *month : months)
+        if (line.compare(3, 3, month) == 0)
+            return true;
+    return false;
+}
+
 TEST(ReleaseNotes, HeadingChangelogAndDatedEntries)
 {
     std::istringstream text(release_notes_text());
@@ -92,11 +112,10 @@ TEST(ReleaseNotes, HeadingChangelogAndDatedEntries)
     EXPECT_EQ(line, "Changelog:");
     std::getline(text, line);
     EXPECT_EQ(line, "");
-    const std::regex date(R"([0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4})");
     int dates = 0;
     bool in_entry = false;
     while (std::getline(text, line) && line.find(':') == std::string::npos) {
-        if (std::regex_match(line, date)) {
+        if (is_date_line(line)) {
             ++dates;
             in_entry = true;
         } else if (line.empty()) {
