@@ -18,6 +18,7 @@ namespace ui {
 namespace {
 
 bool started = false;
+gchar **environment_before_start = nullptr; // what a test re-run in its own process starts from
 
 void set_env(const std::string &name, const std::optional<std::string> &value)
 {
@@ -58,6 +59,7 @@ GtkWidget *start_app(const start_options &options)
     if (started)
         return app_state.main_window;
     started = true;
+    environment_before_start = g_get_environ();
     std::string home = make_temp_dir("dorvanefe-home");
     g_mkdir_with_parents((home + "/.local/share").c_str(), 0700); // GTK keeps its recent files there
     if (!env_given(options, "HOME"))
@@ -96,7 +98,7 @@ bool start_app_for_test(const start_options &options)
     gchar *out = nullptr, *err = nullptr;
     gint status = 0;
     GError *error = nullptr;
-    if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error)) {
+    if (!g_spawn_sync(nullptr, argv, environment_before_start, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error)) {
         ADD_FAILURE() << "cannot run the test in its own process: " << error->message;
         g_error_free(error);
     } else if (!g_spawn_check_wait_status(status, nullptr)) {
