@@ -184,6 +184,67 @@ protected:
     void SetUp() override { start(); }
 };
 
+TEST_F(report_view, list_columns_and_selection)
+{
+    struct {
+        const char *title;
+        int shows;
+        int sorts_by;  // -1: not sortable
+        float xalign;
+        bool progress;
+    } cases[] = {
+        {" Index ", col_index, col_index, 0.0f, false},
+        {" Coverage ", col_coverage, col_pulses, 0.0f, true},
+        {" Offset ", col_offset, col_offset, 1.0f, false},
+        {" Pulses ", col_pulses, col_pulses, 1.0f, false},
+        {" Type descriptor ", col_type_descriptor, col_type_descriptor, 0.0f, false},
+        {" Load ", col_load_address, -1, 0.0f, false},
+        {" End ", col_end_address, -1, 0.0f, false},
+        {" CRC32 ", col_crc32, col_crc32, 0.0f, false},
+        {" Read err ", col_read_errors, col_read_errors, 1.0f, false},
+        {" Check? ", col_checkbyte, col_checkbyte, 0.5f, false},
+        {" File name ", col_file_name, col_file_name, 0.0f, false},
+    };
+    GtkTreeView *view = GTK_TREE_VIEW(ui::w("treeview_file_list"));
+    GList *columns = gtk_tree_view_get_columns(view);
+    ASSERT_EQ(g_list_length(columns), std::size(cases));
+    g_list_free(columns);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        GtkTreeViewColumn *column = gtk_tree_view_get_column(view, static_cast<gint>(i));
+        EXPECT_STREQ(gtk_tree_view_column_get_title(column), c.title);
+        EXPECT_EQ(gtk_tree_view_column_get_sort_column_id(column), c.sorts_by) << c.title;
+        GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        ASSERT_EQ(g_list_length(cells), 1u) << c.title;
+        GObject *cell = G_OBJECT(cells->data);
+        g_list_free(cells);
+        EXPECT_EQ(GPOINTER_TO_INT(g_object_get_data(cell, "column_index")), c.shows) << c.title;
+        if (c.progress) {
+            EXPECT_TRUE(GTK_IS_CELL_RENDERER_PROGRESS(cell)) << c.title;
+        } else {
+            ASSERT_TRUE(GTK_IS_CELL_RENDERER_TEXT(cell)) << c.title;
+            gfloat xalign = -1;
+            g_object_get(cell, "xalign", &xalign, nullptr);
+            EXPECT_FLOAT_EQ(xalign, c.xalign) << c.title;
+        }
+    }
+    EXPECT_EQ(gtk_tree_selection_get_mode(gtk_tree_view_get_selection(view)), GTK_SELECTION_BROWSE);
+
+    GtkTreeView *types = GTK_TREE_VIEW(ui::w("treeview_file_types"));
+    EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(types, 0)), " Occurrences ");
+    EXPECT_EQ(gtk_tree_view_column_get_sort_column_id(gtk_tree_view_get_column(types, 0)), 1);
+    EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(types, 1)), " Type descriptor ");
+    EXPECT_EQ(gtk_tree_view_column_get_sort_column_id(gtk_tree_view_get_column(types, 1)), -1);
+    EXPECT_EQ(gtk_tree_view_get_column(types, 2), nullptr);
+
+    // The store starts sorted by entry number.
+    gint sort_column = -1;
+    GtkSortType order = GTK_SORT_DESCENDING;
+    ASSERT_TRUE(gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(file_list_store), &sort_column, &order));
+    EXPECT_EQ(sort_column, col_index);
+    EXPECT_EQ(order, GTK_SORT_ASCENDING);
+}
+
 TEST_F(report_view, bar_is_black_before_the_first_run)
 {
     ASSERT_EQ(list_rows(), 0);
