@@ -483,6 +483,108 @@ TEST_F(e2e_test_road, damaged_copies_are_marked_then_repaired_into_a_tape_that_r
     expect_bar(again, [](const report_line_entry &e) { return e.type == "UNRECOGNIZED" ? red : green; });
 }
 
+// The text of the label of the information window titled title, which is then closed; empty
+// when no such window is shown.
+std::string info_window_text(const std::string &title)
+{
+    ui::pump_pending();
+    GtkWidget *window = ui::window_titled(title);
+    if (!window)
+        return "";
+    std::string text;
+    std::function<void(GtkWidget *)> visit = [&](GtkWidget *widget) {
+        if (GTK_IS_LABEL(widget) && text.empty())
+            text = gtk_label_get_text(GTK_LABEL(widget));
+        else if (GTK_IS_CONTAINER(widget)) {
+            GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+            for (GList *l = children; l; l = l->next)
+                visit(GTK_WIDGET(l->data));
+            g_list_free(children);
+        }
+    };
+    visit(gtk_dialog_get_content_area(GTK_DIALOG(window)));
+    gtk_widget_destroy(window);
+    return text;
+}
+
+void repair_all()
+{
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 2);
+    ui::click("button_cbm_file_repair_analyze");
+    ui::click("button_cbm_file_repair_fix_all");
+}
+
+// A DC2N dump is not a tape the tools write; its cleaned TAP is, and Clean hands it to them.
+TEST_F(e2e_test_road, tools_refuse_a_dump_and_work_on_its_cleaned_tape)
+{
+    const std::string tape = sample_copy("hello-basic.dmp");
+    drop_and_test(tape);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 2);
+    ui::click("button_cbm_file_repair_analyze");
+    EXPECT_EQ(info_window_text("CBM File Repair"), "You can only analyze and repair TAP files.");
+
+    ui::click("toolbutton_clean");
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000));
+    ui::pump_for(50);
+    const std::string cleaned = join(env().tapes, "clean.hello-basic.tap");
+    ASSERT_EQ(app_state.report_tape_file, cleaned);
+    ui::click("button_cbm_file_repair_analyze");
+    EXPECT_EQ(info_window_text("CBM File Repair"), "");
+    EXPECT_NE(ui::text_view_text("textview_cbm_file_repair").find("Faulty CBM region count: 0"), std::string::npos)
+        << ui::text_view_text("textview_cbm_file_repair");
+
+    // The analysis of a report row now reads the cleaned tape.
+    show_interactive_report();
+    GtkTreePath *path = gtk_tree_path_new_from_indices(0, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui::w("treeview_file_list")), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    });
+    ui::send_button_press(ui::w("treeview_file_list"), 3, 20, 5);
+    ASSERT_TRUE(ui::pump_until([] { return ui::popup_menu_shown() != nullptr; }));
+    ui::click(ui::registered(ui::popup_menu_shown(), "popupmenu_report_show_in_graphical_tape_analysis_tool"));
+    ui::close_popup_menus();
+    EXPECT_TRUE(ui::pump_until([&] { return analysis_status().parsed_path == cleaned; }));
+    EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "hello-basic.dmp")));
+}
+
+// A damaged tape converted to TAP version 0 is repaired as well: the repaired tape reads whole.
+TEST_F(e2e_test_road, converted_version_0_tape_is_repaired_into_a_tape_that_reads_whole)
+{
+    const std::string tape = sample_copy("damaged-copies.tap");
+    drop_and_test(tape);
+    GtkWidget *menu = gtk_menu_tool_button_get_menu(GTK_MENU_TOOL_BUTTON(ui::w("menutoolbutton_convert")));
+    ui::click(ui::registered(menu, "menuitem_convert_to_tap_v_0"));
+    ui::click("menutoolbutton_convert");
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000));
+    ui::pump_for(50);
+    const std::string converted = join(env().tapes, "converted.damaged-copies.tap");
+    ASSERT_EQ(app_state.report_tape_file, converted);
+    ASSERT_EQ(static_cast<unsigned char>(ui::read_file(converted).at(12)), 0u);
+    const report_text r = console_report();
+    int failed = 0;
+    for (const report_line_entry &e : r.entries)
+        failed += e.checkbyte == "FAIL";
+    ASSERT_EQ(failed, 2) << "the converted tape lost its faults";
+
+    repair_all();
+    EXPECT_NE(info_window_text("CBM File Repair"), "");
+    const std::string repaired = join(env().tapes, "repaired_converted.damaged-copies.tap");
+    ASSERT_TRUE(exists(repaired));
+    EXPECT_EQ(static_cast<unsigned char>(ui::read_file(repaired).at(12)), 0u);
+    drop_and_test(repaired);
+    const report_text again = console_report();
+    EXPECT_EQ(again.entries.size(), r.entries.size());
+    EXPECT_EQ(again.checksum_line, "Checksum test     : PASS");
+    EXPECT_EQ(ui::read_file(join(env().console, "prg/HELLO.prg")), ui::read_file(join(samples, "hello-basic.prg")));
+    EXPECT_EQ(ui::read_file(join(env().console, "prg/SYS DEMO.prg")), ui::read_file(join(samples, "sys-demo.prg")));
+    GtkWidget *v1 = ui::registered(menu, "menuitem_convert_to_tap_v_1");
+    ui::click(v1);
+}
+
 // "Show in graphical tape analysis tool" on a report row parses the report's tape and shows the
 // line of that entry, in either layout.
 TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)

@@ -1,0 +1,167 @@
+// Awkward folder and tape names end to end with the real stand-in console: blanks, quotes,
+// shell characters and letters outside ASCII reach the console as one argument each, its
+// outputs appear under the expected names, and its ISO-8859-1 reports read back as written.
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "report/report_model.h"
+#include "shell/app_state.h"
+#include "ui_support.h"
+
+namespace {
+
+const std::string standin = std::string(TEST_BINARY_DIR) + "/tools/dorvane";
+const std::string samples = std::string(DORVANEFE_SOURCE_DIR) + "/samples";
+
+// Both folders carry every quoting character; the tape name a Latin-1 letter.
+const std::string odd = " it's \"q\" $HOME `x` \\ \xC3\xB8";
+const std::string tape_name = "b\xC3\xA5nd 1.tap"; // "bånd 1.tap" in UTF-8
+
+std::string join(const std::string &folder, const std::string &name) { return folder + "/" + name; }
+
+bool exists(const std::string &path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+void copy_file(const std::string &from, const std::string &to, int mode = 0644)
+{
+    ui::write_file(to, ui::read_file(from));
+    g_chmod(to.c_str(), mode);
+}
+
+struct e2e_env {
+    std::string console;
+    std::string tapes;
+};
+
+e2e_env &env()
+{
+    static e2e_env e = [] {
+        const std::string root = ui::make_temp_dir("e2e-names");
+        e2e_env made{join(root, "console" + odd), join(root, "tapes" + odd)};
+        g_mkdir(made.console.c_str(), 0755);
+        g_mkdir(made.tapes.c_str(), 0755);
+        copy_file(standin, join(made.console, "dorvane"), 0755);
+        copy_file(std::string(DORVANEFE_SOURCE_DIR) + "/tools/scanners.txt", join(made.console, "scanners.txt"));
+        ui::start_options options;
+        options.console_dir = made.console;
+        options.env = {{"TAPHOME", made.tapes}, {"XDG_DATA_HOME", root}};
+        ui::start_app(options);
+        return made;
+    }();
+    return e;
+}
+
+bool run_finished()
+{
+    return app_state.console_command.empty() && !app_state.console_running.load() &&
+           gtk_widget_get_sensitive(ui::w("toolbutton_open_file"));
+}
+
+void run(const char *button)
+{
+    ui::click(button);
+    ASSERT_FALSE(app_state.console_command.empty()) << button << " started no run";
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << button << " did not complete";
+    ui::pump_for(50);
+}
+
+void drop_and_test(const std::string &path)
+{
+    GtkSelectionData *data = g_slice_new0(GtkSelectionData); // gtk_selection_data_free takes a slice
+    data->target = gdk_atom_intern_static_string("text/uri-list");
+    data->display = gdk_display_get_default();
+    gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    gchar *uris[] = {uri, nullptr};
+    ASSERT_TRUE(gtk_selection_data_set_uris(data, uris));
+    g_signal_emit_by_name(ui::w("mainwindow"), "drag-data-received", nullptr, 10, 10, data, 0u, GDK_CURRENT_TIME);
+    g_free(uri);
+    gtk_selection_data_free(data);
+    ASSERT_EQ(app_state.attached_file, path);
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << "the Test did not complete";
+    ui::pump_for(50);
+}
+
+std::string log_text() { return ui::text_view_text("textview_log"); }
+
+class e2e_names : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!g_file_test(standin.c_str(), G_FILE_TEST_IS_EXECUTABLE))
+            GTEST_SKIP() << "the stand-in console is not built: " << standin;
+        env();
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_doprg")), TRUE);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_redirect_console_output")), TRUE);
+    }
+};
+
+TEST_F(e2e_names, every_operation_works_on_a_tape_with_an_awkward_name_in_an_awkward_folder)
+{
+    const std::string tape = join(env().tapes, tape_name);
+    copy_file(join(samples, "sys-demo.tap"), tape);
+    drop_and_test(tape);
+
+    // The console got the path as one argument and named the tape in its report.
+    EXPECT_NE(ui::text_view_text("textview_report").find("TAP Name    : " + tape_name + "\n"), std::string::npos)
+        << ui::text_view_text("textview_report") << "\nlog:\n" << log_text();
+    ASSERT_EQ(report_entries_collect().size(), 6u) << log_text();
+    EXPECT_TRUE(report_loaded());
+    EXPECT_TRUE(exists(join(env().console, "prg/SYS DEMO.prg")));
+
+    run("toolbutton_clean");
+    EXPECT_EQ(app_state.report_tape_file, join(env().tapes, "clean." + tape_name));
+    EXPECT_TRUE(exists(app_state.report_tape_file)) << log_text();
+    EXPECT_NE(ui::text_view_text("textview_report").find("TAP Name    : clean." + tape_name + "\n"), std::string::npos);
+
+    run("menutoolbutton_convert");
+    EXPECT_EQ(app_state.report_tape_file, join(env().tapes, "converted." + tape_name));
+    EXPECT_TRUE(exists(app_state.report_tape_file)) << log_text();
+
+    run("menutoolbutton_recordaudio");
+    EXPECT_TRUE(exists(join(env().tapes, "b\xC3\xA5nd 1.wav"))) << log_text();
+
+    EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "sys-demo.tap")));
+}
+
+gboolean answer_batch_dialog(gpointer data)
+{
+    auto *folder = static_cast<std::string *>(data);
+    GList *windows = gtk_window_list_toplevels();
+    GtkWidget *dialog = nullptr;
+    for (GList *l = windows; l; l = l->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            dialog = GTK_WIDGET(l->data);
+    g_list_free(windows);
+    if (!dialog)
+        return TRUE;
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder->c_str());
+    gchar *current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    const bool there = current && *folder == current;
+    g_free(current);
+    if (!there)
+        return TRUE;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    folder->clear();
+    return FALSE;
+}
+
+TEST_F(e2e_names, batch_report_names_the_tapes_as_they_are_called)
+{
+    const std::string tape = join(env().tapes, tape_name);
+    copy_file(join(samples, "hello-basic.tap"), tape);
+    drop_and_test(tape);
+    std::string answer = env().tapes;
+    g_timeout_add(50, answer_batch_dialog, &answer);
+    ui::click("toolbutton_batch");
+    ASSERT_TRUE(answer.empty()) << "the batch folder dialog was not answered";
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000));
+    ui::pump_for(50);
+    const std::string plain = ui::text_view_text("textview_report");
+    EXPECT_NE(plain.find(tape_name + "\n"), std::string::npos) << plain << "\nlog:\n" << log_text();
+}
+
+} // namespace
