@@ -585,6 +585,90 @@ TEST_F(e2e_test_road, converted_version_0_tape_is_repaired_into_a_tape_that_read
     ui::click(v1);
 }
 
+// Picks a file in the open dialog once it shows its folder, records what the information
+// strip says about it, and confirms.
+struct open_dialog_answer {
+    std::string folder, file;
+    std::vector<std::string> strip; // the three value labels when OK was pressed
+    bool answered = false;
+    bool finished = false; // the timer has ended itself
+    int tries = 0;
+};
+
+gboolean answer_open_dialog(gpointer data)
+{
+    auto *answer = static_cast<open_dialog_answer *>(data);
+    GtkWidget *dialog = ui::window_titled("Select a tape image");
+    if (!dialog)
+        return TRUE;
+    if (++answer->tries > 200) { // ten seconds: give up instead of hanging the test
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        answer->finished = true;
+        return FALSE;
+    }
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    gchar *current = gtk_file_chooser_get_current_folder(chooser);
+    const bool in_folder = current && answer->folder == current;
+    g_free(current);
+    if (!in_folder)
+        return TRUE; // the dialog opens in the last folder; wait until it is there
+    gchar *selected = gtk_file_chooser_get_filename(chooser);
+    const bool chosen = selected && answer->file == selected;
+    g_free(selected);
+    if (!chosen) {
+        gtk_file_chooser_select_filename(chooser, answer->file.c_str());
+        return TRUE;
+    }
+    GList *children = gtk_container_get_children(GTK_CONTAINER(gtk_file_chooser_get_extra_widget(chooser)));
+    for (int i : {1, 4, 7})
+        if (GtkWidget *label = GTK_WIDGET(g_list_nth_data(children, i)); label && GTK_IS_LABEL(label))
+            answer->strip.push_back(gtk_label_get_text(GTK_LABEL(label)));
+    g_list_free(children);
+    if (answer->strip.size() == 3 && answer->strip[0] == "---") {
+        answer->strip.clear(); // the strip follows the selection a moment later
+        return TRUE;
+    }
+    answer->answered = answer->finished = true;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    return FALSE;
+}
+
+// The open dialog shows what each sample is while the user browses; OK attaches it, and Test
+// then reads it.
+TEST_F(e2e_test_road, open_dialog_describes_each_sample_and_attaches_the_chosen_one)
+{
+    struct {
+        const char *sample;
+        std::vector<std::string> strip;
+    } cases[] = {
+        {"hello-basic.tap", {"Standard TAP v 1", "Commodore 64", "PAL"}},
+        {"sys-demo.tap", {"Standard TAP v 0", "Commodore 64", "PAL"}},
+        {"hello-basic.dmp", {"DC2N v 1", "Commodore 64", "PAL"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sample);
+        const std::string tape = sample_copy(c.sample);
+        app_state.last_folder = env().tapes;
+        open_dialog_answer answer;
+        answer.folder = env().tapes;
+        answer.file = tape;
+        const guint source = g_timeout_add(50, answer_open_dialog, &answer);
+        ui::click("toolbutton_open_file");
+        if (!answer.finished)
+            g_source_remove(source);
+        ASSERT_TRUE(answer.answered) << "the open dialog was not answered";
+        EXPECT_EQ(answer.strip, c.strip);
+        EXPECT_EQ(app_state.attached_file, tape);
+        EXPECT_TRUE(app_state.console_command.empty()) << "the dialog started a run";
+        ASSERT_TRUE(gtk_widget_get_sensitive(ui::w("toolbutton_test")));
+        ui::click("toolbutton_test");
+        ASSERT_TRUE(ui::pump_until(run_finished, 20000));
+        ui::pump_for(50);
+        EXPECT_EQ(app_state.report_tape_file, tape);
+        EXPECT_EQ(report_entries_collect().size(), 6u);
+    }
+}
+
 // "Show in graphical tape analysis tool" on a report row parses the report's tape and shows the
 // line of that entry, in either layout.
 TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
