@@ -169,12 +169,19 @@ void show_analysis_page()
 
 long image_length() { return static_cast<long>(analysis.image.size()); }
 
+// The report's tape is parsed for a jump into it; false when it could not be laid out (the
+// plot still shows the tape parsed before, whose lines the offset does not belong to).
+bool parse_report_tape()
+{
+    analysis_parse(app_state.report_tape_file);
+    return analysis.laid_out && analysis.parsed_path == app_state.report_tape_file;
+}
+
 gboolean wait_for_area(gpointer)
 {
     if (!analysis.area_ready)
         return TRUE;
-    analysis_parse(app_state.report_tape_file);
-    if (analysis.pending_offset < image_length())
+    if (parse_report_tape() && analysis.pending_offset < image_length())
         analysis_jump(analysis.pending_offset);
     return FALSE;
 }
@@ -249,7 +256,7 @@ void analysis_parse(const std::string &path)
         gchar *text = g_strdup_printf(format, g_strerror(errno ? errno : ENOMEM));
         analysis.laid_out = false;
         analysis.parsed_path.reset();
-        analysis.image.clear();
+        std::vector<std::uint8_t>().swap(analysis.image);
         analysis.first_line = 0;
         analysis.ops->configure_adjustment();
         analysis.ops->redraw();
@@ -303,8 +310,7 @@ void analysis_show_offset(long offset)
         g_timeout_add(250, wait_for_area, nullptr);
         return;
     }
-    analysis_parse(app_state.report_tape_file);
-    if (offset < image_length())
+    if (parse_report_tape() && offset < image_length())
         analysis_jump(offset);
     show_analysis_page();
 }
@@ -315,7 +321,7 @@ void analysis_snapshot_save()
         return;
     gchar *base = g_path_get_basename(analysis.parsed_path->c_str());
     gchar *position = g_strdup_printf("analysis_y=%d", static_cast<int>(analysis.first_line));
-    gchar *proposal = g_strdup_printf("%s_%s.png", base, position);
+    gchar *proposal = g_strdup_printf(_("%s_%s.png"), base, position);
     gchar *proposal_utf8 = g_convert(proposal, -1, "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
     GtkWidget *dialog = filechooserdialog_save_generic_build();
     gtk_window_set_title(GTK_WINDOW(dialog), _("Save to a PNG file"));
@@ -375,8 +381,8 @@ gboolean on_drawingarea_tape_analysis_configure_event(GtkWidget *widget, GdkEven
         g_object_unref(analysis.pixmap);
     analysis.pixmap = gdk_pixmap_new(widget->window, widget->allocation.width, widget->allocation.height, -1);
     if (!analysis.dot_gc) {
-        GdkColor dot;
-        gdk_color_parse("green", &dot);
+        // Full green, as the layout bar's green: the name alone parses to a darker green here.
+        GdkColor dot = {0, 0, 0xFFFF, 0};
         gdk_colormap_alloc_color(gtk_widget_get_colormap(widget), &dot, FALSE, TRUE);
         analysis.dot_gc = gdk_gc_new(widget->window);
         gdk_gc_set_foreground(analysis.dot_gc, &dot);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <libintl.h>
+
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,23 @@
 namespace {
 
 constexpr std::uint32_t black = 0x000000;
+constexpr std::uint32_t dot_green = 0x00FF00;
+
+// While set, every text the program looks up in the catalogue comes back as "[t] " + text,
+// so a text that shows without the mark was never looked up.
+bool marked_catalogue = false;
+
+} // namespace
+
+extern "C" char *gettext(const char *msgid) noexcept
+{
+    if (!marked_catalogue)
+        return dgettext(nullptr, msgid);
+    static std::set<std::string> marked;
+    return const_cast<char *>(marked.insert(std::string("[t] ") + msgid).first->c_str());
+}
+
+namespace {
 
 std::string folder;
 
@@ -84,6 +104,7 @@ TEST(AnalysisView, ParseDrawsEveryShortPulseAsATwoPixelDotInItsRow)
     for (int y : {0, 1, 200}) {
         EXPECT_TRUE(green_at(0x60, y) && green_at(0x61, y)) << y;
         EXPECT_TRUE(green_at(0x84, y) && green_at(0x85, y)) << y;
+        EXPECT_EQ(ui::pixel_at(s.pixmap, 0x60, y), dot_green) << y;
         EXPECT_EQ(ui::pixel_at(s.pixmap, 0x62, y), black) << y;
         EXPECT_EQ(ui::pixel_at(s.pixmap, 0x5F, y), black) << y;
     }
@@ -204,6 +225,56 @@ TEST(AnalysisView, ShowOffsetOfAnotherTapeAsksBeforeParsing)
     EXPECT_EQ(analysis_status().first_line, 10);
 }
 
+TEST(AnalysisView, ShowOffsetBeforeThePageWasEverShownParsesOnceTheAreaIsConfigured)
+{
+    const std::string dir = ui::make_temp_dir("analysis-wait");
+    ui::start_options options;
+    options.console_dir = dir;
+    if (!ui::start_app_for_test(options))
+        return;
+    folder = dir;
+    ASSERT_FALSE(analysis_status().area_ready);
+    app_state.report_tape_file = make_tape("late.tap", 3000);
+    ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    });
+    analysis_show_offset(20 + 6 * 700);
+    // The page comes forward at once; the parse waits until the plot has its size.
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_main"))), 4);
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_tools"))), 3);
+    EXPECT_FALSE(analysis_status().laid_out);
+    ASSERT_TRUE(ui::pump_until([] { return analysis_status().laid_out; }));
+    EXPECT_TRUE(analysis_status().area_ready);
+    EXPECT_EQ(analysis_status().parsed_path, app_state.report_tape_file);
+    EXPECT_EQ(analysis_status().first_line, 700);
+    EXPECT_TRUE(green_at(0x60, 0));
+}
+
+TEST(AnalysisView, ReportTapeThatCannotBeReadLeavesThePreviousPlotWhereItWas)
+{
+    start();
+    const std::string good = make_tape("stays.tap", 3000);
+    parse_attached(good);
+    app_state.report_tape_file = folder + "/gone.tap";
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 0);
+    ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    });
+    bool error_shown = false;
+    ui::when_window_appears("Error", [&](GtkWidget *dialog) {
+        error_shown = true;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+    });
+    // The offset belongs to the tape that failed, not to the one still shown.
+    analysis_show_offset(20 + 6 * 700);
+    EXPECT_TRUE(error_shown);
+    EXPECT_EQ(analysis_status().parsed_path, good);
+    EXPECT_EQ(analysis_status().first_line, 0);
+    EXPECT_EQ(adjustment()->value, 0);
+    EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_main"))), 4);
+    ui::pump_for(50);
+}
+
 TEST(AnalysisView, UnreadableFileKeepsThePreviousPlot)
 {
     start();
@@ -267,4 +338,22 @@ TEST(AnalysisView, SnapshotProposesTapeNameAndLineAndSavesThePlot)
     EXPECT_EQ(gdk_pixbuf_get_height(saved), area->allocation.height);
     EXPECT_FALSE(gdk_pixbuf_get_has_alpha(saved));
     g_object_unref(saved);
+}
+
+TEST(AnalysisView, SnapshotNameAndTitleAreLookedUpButTheLinePartIsNot)
+{
+    start();
+    parse_attached(make_tape("marked.tap", 3000));
+    gtk_adjustment_set_value(adjustment(), 42);
+    ui::pump_for(100);
+    std::string proposed;
+    ui::when_window_appears("[t] Save to a PNG file", [&](GtkWidget *dialog) {
+        if (GtkEntry *entry = first_entry(dialog))
+            proposed = gtk_entry_get_text(entry);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    });
+    marked_catalogue = true;
+    analysis_snapshot_save();
+    marked_catalogue = false;
+    EXPECT_EQ(proposed, "[t] marked.tap_analysis_y=42.png");
 }
