@@ -669,6 +669,31 @@ TEST_F(e2e_test_road, open_dialog_describes_each_sample_and_attaches_the_chosen_
     }
 }
 
+// A file the console cannot read as a tape: the console says why, and nothing of the tape
+// tested before it is left on show as if it belonged to this one.
+TEST_F(e2e_test_road, file_that_is_not_a_tape_leaves_nothing_of_the_previous_tape_on_show)
+{
+    drop_and_test(sample_copy("hello-basic.tap"));
+    ASSERT_EQ(prg_rows(), std::vector<std::string>{"HELLO.prg"});
+    show_interactive_report();
+    ui::text_view_set_text("textview_log", "");
+
+    const std::string not_a_tape = sample_copy("hello-basic.prg");
+    drop_and_test(not_a_tape);
+    EXPECT_EQ(ui::text_view_text("textview_report"), "Could not load the contents of the report");
+    EXPECT_FALSE(report_loaded());
+    EXPECT_TRUE(report_entries_collect().empty());
+    EXPECT_EQ(stock_of("image_checkbyte_test"), "gtk-no");
+    EXPECT_EQ(stock_of("image_read_test"), "gtk-no");
+    EXPECT_STREQ(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(ui::w("progressbar_recognition"))), "N/A");
+    EXPECT_EQ(hex(bar_pixel(bar_width() / 2)), hex(0x000000));
+    EXPECT_NE(ui::text_view_text("textview_log").find("is not a TAP or DMP image"), std::string::npos)
+        << ui::text_view_text("textview_log");
+    // The programs of the tape tested before are not this file's.
+    EXPECT_EQ(prg_rows(), std::vector<std::string>{});
+    EXPECT_EQ(ui::read_file(not_a_tape), ui::read_file(join(samples, "hello-basic.prg")));
+}
+
 // "Show in graphical tape analysis tool" on a report row parses the report's tape and shows the
 // line of that entry, in either layout.
 TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
