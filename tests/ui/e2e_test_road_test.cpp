@@ -694,6 +694,52 @@ TEST_F(e2e_test_road, file_that_is_not_a_tape_leaves_nothing_of_the_previous_tap
     EXPECT_EQ(ui::read_file(not_a_tape), ui::read_file(join(samples, "hello-basic.prg")));
 }
 
+// Split cuts the damaged sample before the second program: each piece reads back with its
+// own program, its damage and the noise after it kept.
+TEST_F(e2e_test_road, damaged_sample_splits_into_one_tape_per_program)
+{
+    drop_and_test(sample_copy("damaged-copies.tap"));
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 1);
+    ui::text_view_set_text("textview_log", "");
+    ui::click("button_split_analyze");
+    EXPECT_NE(info_window_text("Analysis completed"), "");
+    const report_text r = console_report();
+    char idx[64];
+    std::snprintf(idx, sizeof idx, "0x14\t\tHELLO\n0x%lX\t\tSYS DEMO\n", r.entries.at(7).p1);
+    EXPECT_NE(ui::text_view_text("textview_log").find(std::string("Split offsets as IDX entries:\n") + idx),
+              std::string::npos)
+        << ui::text_view_text("textview_log");
+    ui::click("button_split_split");
+    EXPECT_NE(info_window_text("Split tape"), "");
+
+    struct {
+        const char *chunk, *prg, *sample;
+        std::vector<std::string> types;
+    } pieces[] = {
+        {"splitted-0000-(HELLO).tap", "HELLO.prg", "hello-basic.prg",
+         {"C64 ROM-TAPE HEADER", "C64 ROM-TAPE HEADER", "PAUSE", "C64 ROM-TAPE DATA", "C64 ROM-TAPE DATA",
+          "UNRECOGNIZED", "PAUSE"}},
+        {"splitted-0001-(SYS DEMO).tap", "SYS DEMO.prg", "sys-demo.prg",
+         {"C64 ROM-TAPE HEADER", "C64 ROM-TAPE HEADER", "PAUSE", "C64 ROM-TAPE DATA", "C64 ROM-TAPE DATA",
+          "PAUSE"}},
+    };
+    for (const auto &piece : pieces) {
+        SCOPED_TRACE(piece.chunk);
+        const std::string path = join(env().tapes, piece.chunk);
+        ASSERT_TRUE(exists(path));
+        drop_and_test(path);
+        EXPECT_EQ(column_texts(" Type descriptor "), piece.types);
+        EXPECT_EQ(prg_rows(), std::vector<std::string>{piece.prg});
+        EXPECT_EQ(ui::read_file(join(env().console, std::string("prg/") + piece.prg)),
+                  ui::read_file(join(samples, piece.sample)));
+        int failed = 0;
+        for (const report_line_entry &e : console_report().entries)
+            failed += e.checkbyte == "FAIL";
+        EXPECT_EQ(failed, 1) << "each program keeps its one damaged copy";
+    }
+}
+
 // "Show in graphical tape analysis tool" on a report row parses the report's tape and shows the
 // line of that entry, in either layout.
 TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
@@ -727,6 +773,11 @@ TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
     ui::pump_until([] { return !analysis_status().redraw_pending; });
     ui::pump_for(100);
     EXPECT_TRUE(screenshot("tape-analysis-horizontal-sys-demo.png"));
+    // Past the pilot: the data bytes of the copy, for a look at the three pulse lengths.
+    analysis_jump(report_entries_collect().at(3).data_start);
+    ui::pump_until([] { return !analysis_status().redraw_pending; });
+    ui::pump_for(100);
+    EXPECT_TRUE(screenshot("tape-analysis-horizontal-sys-demo-data.png"));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_vertical")), TRUE);
     ui::pump_for(50);
     EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "sys-demo.tap")));
