@@ -165,3 +165,80 @@ TEST(TapeAnalysisDrawing, ScrollPlanMovesThePageAndDrawsOnlyTheUncoveredLines)
         EXPECT_EQ(s.draw_count, c.draw_count) << c.from << "->" << c.to;
     }
 }
+
+namespace {
+
+// The layout rules written out plainly, one decoded value after another with the position x
+// carried within the line, to hold the fast layout against.
+struct plain_layout {
+    std::vector<std::uint16_t> entries;
+    std::vector<std::uint32_t> line_index{0};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> value_lines;  // position, line
+};
+
+plain_layout lay_out_plainly(const std::vector<std::uint8_t> &image)
+{
+    plain_layout out;
+    tape_header header;
+    std::vector<tape_pulse> pulses;
+    if (tape_header_parse(image, header))
+        pulses = tape_pulses_decode(image, header);
+    std::uint32_t line = 0;
+    std::uint32_t x = 0;
+    auto entry = [&](std::uint16_t bits, std::uint32_t width) {
+        out.entries.push_back(bits);
+        x += width;
+        if (x > 621) {
+            ++line;
+            x -= 622;
+            out.line_index.push_back(static_cast<std::uint32_t>(out.entries.size()));
+        }
+    };
+    for (const tape_pulse &p : pulses) {
+        out.value_lines.emplace_back(p.position, line);
+        if (!p.is_long) {
+            entry(static_cast<std::uint16_t>(p.units), p.units);
+            continue;
+        }
+        std::uint32_t rest = p.units;
+        for (; rest > 256; rest -= 256)
+            entry(0x8000 | 256, 256);
+        entry(static_cast<std::uint16_t>(0x8000 | rest), rest);
+    }
+    out.line_index.push_back(static_cast<std::uint32_t>(out.entries.size()));
+    return out;
+}
+
+} // namespace
+
+TEST(TapeAnalysisLayout, AgreesWithThePlainRulesOnMixedImages)
+{
+    // TAP of every version (0 bytes and truncated 24-bit values among ordinary pulses), an
+    // unknown signature, and DMP of several platforms with overflows and odd lengths.
+    std::uint32_t seed = 12345;
+    auto random = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    const char *signatures[] = {"C64-TAPE-RAW", "C16-TAPE-RAW", "XXXXXXXXXXXX", "DC2N-TAP-RAW"};
+    for (int n = 0; n < 400; ++n) {
+        std::vector<std::uint8_t> image(tape_header_size, 0);
+        std::memcpy(image.data(), signatures[n % 4], 12);
+        image[12] = static_cast<std::uint8_t>(random(4));
+        image[13] = static_cast<std::uint8_t>(random(4));
+        image[14] = static_cast<std::uint8_t>(random(3));
+        const std::uint32_t size = random(2500);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            const std::uint32_t r = random(16);
+            image.push_back(static_cast<std::uint8_t>(r == 0 ? 0 : r == 1 ? 0xFF : r < 4 ? random(256) : 0x30 + random(40)));
+        }
+        analysis_layout layout;
+        ASSERT_EQ(analysis_layout_build(image, layout), analysis_layout_status::ok) << n;
+        const plain_layout plain = lay_out_plainly(image);
+        ASSERT_EQ(std::vector<std::uint16_t>(layout.raw_workspace.begin(), layout.raw_workspace.end()), plain.entries) << n;
+        ASSERT_EQ(std::vector<std::uint32_t>(layout.line_index.begin(), layout.line_index.end()), plain.line_index) << n;
+        ASSERT_EQ(layout.offset_map.size(), image.size()) << n;
+        for (const auto &[position, line] : plain.value_lines)
+            ASSERT_EQ(layout.offset_map[position], line) << n << " at " << position;
+    }
+}
