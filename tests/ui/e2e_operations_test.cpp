@@ -12,6 +12,7 @@
 
 #include "report/report_model.h"
 #include "shell/app_state.h"
+#include "tape/cbm_rom_encode.h"
 #include "ui_support.h"
 
 namespace {
@@ -298,6 +299,60 @@ TEST_F(e2e_operations, clean_with_the_move_option_keeps_the_cleaned_tape_next_to
     for (const std::string &name : folder_listing(env().console))
         EXPECT_FALSE(name.starts_with("clean.")) << name;
     EXPECT_EQ(list_rows(), 6);
+}
+
+int rom_copies()
+{
+    int copies = 0;
+    for (const report_entry &row : report_entries_collect())
+        copies += row.type_descriptor.value_or("").starts_with("C64 ROM-TAPE");
+    return copies;
+}
+
+// The read tolerance and PRG joining set on the Options page change what the console reads
+// and writes.
+TEST_F(e2e_operations, read_tolerance_and_prg_joining_reach_the_console)
+{
+    const std::string folder = tapes_folder();
+    const std::string jittered = join(folder, "jittered-pulses.tap");
+    copy_file(std::string(TEST_DATA_DIR) + "/jittered-pulses.tap", jittered);
+    GtkRange *tolerance = GTK_RANGE(ui::w("hscale_tolerance"));
+    drop_and_test(jittered);
+    EXPECT_EQ(rom_copies(), 4) << "pulses up to 7 units off read at the default tolerance";
+    gtk_range_set_value(tolerance, 5);
+    run("toolbutton_test");
+    EXPECT_EQ(rom_copies(), 0) << "a tolerance of 5 reads none of them";
+    EXPECT_NE(ui::text_view_text("textview_report").find("Tolerance   : 5\n"), std::string::npos)
+        << ui::text_view_text("textview_report");
+    gtk_range_set_value(tolerance, 10);
+
+    // Two programs, the second loading right where the first ends: joined into one PRG file
+    // unless the joining is switched off.
+    std::vector<cbm_file> files(2);
+    files[0].name = "FIRST";
+    files[0].prg = {0x00, 0xC0};
+    for (int i = 0; i < 32; ++i)
+        files[0].prg.push_back(static_cast<std::uint8_t>(i + 1));
+    files[1].name = "SECOND";
+    files[1].prg = {0x20, 0xC0};
+    for (int i = 0; i < 16; ++i)
+        files[1].prg.push_back(static_cast<std::uint8_t>(100 + i));
+    const std::vector<std::uint8_t> image = cbm_track_to_tap(cbm_encode_files(files, {}), 1);
+    const std::string following = join(folder, "following-on.tap");
+    ui::write_file(following, std::string(image.begin(), image.end()));
+    ASSERT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_prgunite"))));
+    drop_and_test(following);
+    ASSERT_EQ(prg_rows(), std::vector<std::string>{"FIRST.prg"});
+    std::string joined(files[0].prg.begin(), files[0].prg.end());
+    joined.append(files[1].prg.begin() + 2, files[1].prg.end());
+    EXPECT_EQ(ui::read_file(join(env().console, "prg/FIRST.prg")), joined);
+
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_prgunite")), FALSE);
+    run("toolbutton_test");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_prgunite")), TRUE);
+    EXPECT_EQ(prg_rows(), (std::vector<std::string>{"FIRST.prg", "SECOND.prg"}));
+    EXPECT_EQ(ui::read_file(join(env().console, "prg/FIRST.prg")),
+              std::string(files[0].prg.begin(), files[0].prg.end()));
 }
 
 // Answers the batch folder dialog with folder once it shows it.
