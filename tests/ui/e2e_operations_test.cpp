@@ -416,4 +416,56 @@ TEST_F(e2e_operations, batch_of_the_samples_shows_dvbatch_and_leaves_only_open_a
         EXPECT_EQ(ui::read_file(join(folder, name)), ui::read_file(join(samples, name))) << name;
 }
 
+// The last column of each tape line of a batch report, in the report's order.
+std::vector<std::string> batch_tapes(const std::string &batch)
+{
+    std::vector<std::string> tapes;
+    std::string::size_type start = batch.find("CRC32     Files");
+    if (start == std::string::npos)
+        return tapes;
+    start = batch.find('\n', start);
+    while (start != std::string::npos && start + 1 < batch.size()) {
+        const std::string::size_type end = batch.find('\n', start + 1);
+        const std::string line = batch.substr(start + 1, end - start - 1);
+        if (!line.empty())
+            tapes.push_back(line.substr(line.rfind("  ") + 2));
+        start = end;
+    }
+    return tapes;
+}
+
+TEST_F(e2e_operations, batch_takes_sub_folders_and_orders_by_crc_when_asked)
+{
+    const std::string folder = tapes_folder();
+    copy_file(join(samples, "sys-demo.tap"), join(folder, "a-sys.tap"));
+    copy_file(join(samples, "damaged-copies.tap"), join(folder, "b-damaged.tap"));
+    g_mkdir(join(folder, "sub").c_str(), 0755);
+    copy_file(join(samples, "hello-basic.tap"), join(folder, "sub/c-hello.tap"));
+    copy_file(join(samples, "hello-basic.prg"), join(folder, "not-a-tape.prg"));
+
+    struct {
+        bool incsubdirs, sortbycrc;
+        std::vector<std::string> tapes;
+    } cases[] = {
+        {false, false, {"a-sys.tap", "b-damaged.tap"}},
+        {true, false, {"a-sys.tap", "b-damaged.tap", "sub/c-hello.tap"}},
+        // CRCs: hello 53FF0134 < damaged D0D28122 < sys D249A588.
+        {true, true, {"sub/c-hello.tap", "b-damaged.tap", "a-sys.tap"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.incsubdirs ? "-incsubdirs " : "") + (c.sortbycrc ? "-sortbycrc" : ""));
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_incsubdirs")), c.incsubdirs);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_sortbycrc")), c.sortbycrc);
+        std::string answer = folder;
+        g_timeout_add(50, answer_batch_dialog, &answer);
+        ui::click("toolbutton_batch");
+        ASSERT_TRUE(answer.empty()) << "the batch folder dialog was not answered";
+        ASSERT_TRUE(ui::pump_until(run_finished, 20000));
+        ui::pump_for(50);
+        EXPECT_EQ(batch_tapes(ui::text_view_text("textview_report")), c.tapes) << ui::text_view_text("textview_report");
+    }
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_incsubdirs")), FALSE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_sortbycrc")), FALSE);
+}
+
 } // namespace
