@@ -24,7 +24,8 @@ struct layout_ops {
     void (*scroll)(GtkAdjustment *, gpointer);
 };
 
-struct analysis_record {
+// The page's one program-wide record, touched only on the main thread.
+struct tape_analysis {
     std::vector<std::uint8_t> image;
     analysis_layout layout;
     bool laid_out = false;
@@ -42,7 +43,7 @@ struct analysis_record {
     std::vector<analysis_segment> segments;  // reused between draws
 };
 
-analysis_record analysis;
+tape_analysis analysis;
 
 GtkWidget *area() { return find_widget(app_state.main_window, "drawingarea_tape_analysis"); }
 
