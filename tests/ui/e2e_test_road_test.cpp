@@ -327,6 +327,30 @@ TEST_F(e2e_test_road, test_of_a_sample_fills_every_report_view_and_the_prg_list)
     EXPECT_FALSE(rows[1].first_copy);
     EXPECT_EQ(rows[3].crc32.value_or(""), "00F3918F");
 
+    // File types: how many entries of each type.
+    std::map<std::string, int> types;
+    GtkTreeModel *type_model = gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_file_types")));
+    GtkTreeIter type_row;
+    for (gboolean ok = type_model && gtk_tree_model_get_iter_first(type_model, &type_row); ok;
+         ok = gtk_tree_model_iter_next(type_model, &type_row)) {
+        gchar *text = nullptr;
+        gint count = 0;
+        gtk_tree_model_get(type_model, &type_row, 0, &text, 1, &count, -1);
+        types[text ? text : ""] = count;
+        g_free(text);
+    }
+    EXPECT_EQ(types, (std::map<std::string, int>{{"C64 ROM-TAPE DATA", 2}, {"C64 ROM-TAPE HEADER", 2}, {"PAUSE", 2}}));
+
+    // The System Log holds the command line, then what the console printed.
+    const std::string log = ui::text_view_text("textview_log");
+    const std::string command = "'" + join(env().console, "dorvane") + "' ";
+    const std::string::size_type at = log.find(command);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("-t \"" + tape + "\"\n", at), std::string::npos) << log;
+    EXPECT_NE(log.find("hello-basic.tap: 6 entries, 4 ROM copies, checksum test PASS, read test PASS\n", at),
+              std::string::npos)
+        << log;
+
     // Summary: both tests passed, everything recognised.
     EXPECT_EQ(stock_of("image_checkbyte_test"), "gtk-yes");
     EXPECT_EQ(stock_of("image_read_test"), "gtk-yes");
@@ -738,6 +762,39 @@ TEST_F(e2e_test_road, damaged_sample_splits_into_one_tape_per_program)
             failed += e.checkbyte == "FAIL";
         EXPECT_EQ(failed, 1) << "each program keeps its one damaged copy";
     }
+}
+
+int occurrences(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (std::string::size_type at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The HTML summary of a real report: one row per entry, coloured by what the console found.
+TEST_F(e2e_test_road, summary_of_the_damaged_sample_marks_its_faults)
+{
+    const std::string tape = sample_copy("damaged-copies.tap");
+    drop_and_test(tape);
+    show_interactive_report();
+    std::string proposed;
+    ui::when_window_appears("Save report to HTML file", [&](GtkWidget *dialog) {
+        gchar *file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        proposed = file ? file : "";
+        g_free(file);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    });
+    ui::click("button_report_save_summary");
+    EXPECT_EQ(proposed, join(env().tapes, "damaged-copies.tap_report.html"));
+    const std::string html = ui::read_file(join(env().tapes, "damaged-copies.tap_report.html"));
+    ASSERT_FALSE(html.empty());
+    EXPECT_NE(html.find("<title>Dorvane Front End Summary Report for damaged-copies.tap</title>"), std::string::npos);
+    EXPECT_EQ(occurrences(html, "<tr class=\"danger\">"), 1);
+    EXPECT_EQ(occurrences(html, "<tr class=\"warning\">"), 2);
+    EXPECT_EQ(occurrences(html, "<tr class=\"success\">"), 10);
+    EXPECT_EQ(occurrences(html, "<td class=\"left\">SYS DEMO</td>"), 4);
+    EXPECT_TRUE(html.ends_with("</html>\n"));
 }
 
 // "Show in graphical tape analysis tool" on a report row parses the report's tape and shows the
