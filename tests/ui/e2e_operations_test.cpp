@@ -355,6 +355,37 @@ TEST_F(e2e_operations, read_tolerance_and_prg_joining_reach_the_console)
               std::string(files[0].prg.begin(), files[0].prg.end()));
 }
 
+// The length of the last PAUSE entry of the console's report ("Length: ..." text).
+std::string last_pause_length()
+{
+    const std::string report = ui::read_file(join(env().console, "dvreport.txt"));
+    const std::string::size_type pause = report.rfind("File Type: PAUSE\n");
+    const std::string::size_type at = pause == std::string::npos ? pause : report.find("Length: ", pause);
+    if (at == std::string::npos)
+        return "<none>";
+    return report.substr(at, report.find('\n', at) - at);
+}
+
+// Clean adds five seconds of silence at the end unless the Options page says not to.
+TEST_F(e2e_operations, clean_adds_a_trailing_silence_unless_told_not_to)
+{
+    const std::string folder = tapes_folder();
+    const std::string tape = join(folder, "hello-basic.tap");
+    copy_file(join(samples, "hello-basic.tap"), tape);
+    drop_and_test(tape);
+    EXPECT_EQ(last_pause_length(), "Length: 1.000 seconds");
+    GtkToggleButton *add_pause = GTK_TOGGLE_BUTTON(ui::w("checkbutton_noaddpause"));
+    ASSERT_TRUE(gtk_toggle_button_get_active(add_pause));
+    run("toolbutton_clean");
+    EXPECT_EQ(last_pause_length(), "Length: 6.000 seconds");
+    gtk_toggle_button_set_active(add_pause, FALSE);
+    run("toolbutton_clean");
+    gtk_toggle_button_set_active(add_pause, TRUE);
+    EXPECT_EQ(last_pause_length(), "Length: 1.000 seconds");
+    EXPECT_EQ(ui::read_file(join(folder, "clean.hello-basic.tap")), ui::read_file(tape))
+        << "a clean tape without the added silence is the tape itself";
+}
+
 // Answers the batch folder dialog with folder once it shows it.
 gboolean answer_batch_dialog(gpointer data)
 {
