@@ -797,6 +797,50 @@ TEST_F(e2e_test_road, summary_of_the_damaged_sample_marks_its_faults)
     EXPECT_TRUE(html.ends_with("</html>\n"));
 }
 
+// The recorded faults of the tape fixtures, repaired: every copy with a healthy twin is mended
+// and the repaired tape reads whole; a file whose copies are both damaged cannot be mended.
+TEST_F(e2e_test_road, repair_mends_each_kind_of_recorded_fault)
+{
+    struct {
+        const char *fixture;
+        const char *counts; // the analysis' summary line
+        int failed_after;   // checkbyte failures left on the repaired tape
+    } cases[] = {
+        {"faulty-first-copy.tap", "Faulty CBM region count: 1 - Can be fixed: 1\n", 0},
+        {"faulty-repeat-copy.tap", "Faulty CBM region count: 1 - Can be fixed: 1\n", 0},
+        {"faulty-first-header.tap", "Faulty CBM region count: 1 - Can be fixed: 1\n", 0},
+        {"read-error-in-first-copy.tap", "Faulty CBM region count: 1 - Can be fixed: 1\n", 0},
+        {"both-copies-faulty.tap", "Faulty CBM region count: 2 - Can be fixed: 0\n", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string tape = join(env().tapes, c.fixture);
+        copy_file(std::string(TEST_DATA_DIR) + "/" + c.fixture, tape);
+        drop_and_test(tape);
+        show_interactive_report();
+        const report_text r = console_report();
+        expect_bar(r, [](const report_line_entry &e) { return e.checkbyte == "FAIL" ? yellow : green; });
+
+        repair_all();
+        EXPECT_NE(ui::text_view_text("textview_cbm_file_repair").find(c.counts), std::string::npos)
+            << ui::text_view_text("textview_cbm_file_repair");
+        info_window_text("CBM File Repair");
+        const std::string repaired = join(env().tapes, std::string("repaired_") + c.fixture);
+        if (c.failed_after < 0) {
+            EXPECT_FALSE(exists(repaired));
+            continue;
+        }
+        ASSERT_TRUE(exists(repaired));
+        drop_and_test(repaired);
+        int failed = 0;
+        for (const report_line_entry &e : console_report().entries)
+            failed += e.checkbyte == "FAIL";
+        EXPECT_EQ(failed, c.failed_after) << ui::text_view_text("textview_report");
+        EXPECT_EQ(console_report().read_line, "Read test         : PASS");
+        EXPECT_EQ(ui::read_file(tape), ui::read_file(std::string(TEST_DATA_DIR) + "/" + c.fixture));
+    }
+}
+
 // "Show in graphical tape analysis tool" on a report row parses the report's tape and shows the
 // line of that entry, in either layout.
 TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
