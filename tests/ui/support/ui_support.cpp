@@ -315,6 +315,8 @@ std::string write_fake_console(const std::string &dir, const std::string &body)
 bool save_screenshot(GtkWidget *widget, const std::string &png_path)
 {
     GtkWidget *toplevel = gtk_widget_get_toplevel(widget);
+    // A pointer resting on the window would light up a widget and open its tooltip in the picture.
+    gdk_display_warp_pointer(gdk_display_get_default(), gdk_screen_get_default(), 0, 0);
     gtk_widget_queue_draw(toplevel);
     pump_pending();
     gdk_window_process_all_updates();
