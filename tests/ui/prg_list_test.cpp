@@ -260,9 +260,34 @@ struct chooser_answer {
     bool seen_overwrite_confirmation = false;
     bool picked = false;
     bool answered = false;
+    // The chosen file exists: the chooser asks before it answers, and is told to replace it.
+    bool replace_existing = false;
+    std::string seen_question;
+    int question_polls = 0;
     int polls = 0;
 
     void arm() { g_timeout_add(50, &chooser_answer::poll, this); }
+
+    static gboolean answer_question(gpointer data)
+    {
+        auto *self = static_cast<chooser_answer *>(data);
+        if (++self->question_polls > 200)
+            return FALSE;
+        GtkWidget *question = nullptr;
+        GList *toplevels = gtk_window_list_toplevels();
+        for (GList *t = toplevels; t; t = t->next)
+            if (GTK_IS_MESSAGE_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+                question = GTK_WIDGET(t->data);
+        g_list_free(toplevels);
+        if (!question)
+            return TRUE;
+        gchar *text = nullptr;
+        g_object_get(question, "text", &text, nullptr);
+        self->seen_question = text ? text : "";
+        g_free(text);
+        gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
+        return FALSE;
+    }
 
     static GtkWidget *open_chooser()
     {
@@ -323,6 +348,9 @@ struct chooser_answer {
         if (!ready)
             return TRUE;
         self->answered = true;
+        // The question runs its own loop inside the response, so it is answered from another timer.
+        if (self->replace_existing)
+            g_timeout_add(50, &chooser_answer::answer_question, self);
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         return FALSE;
     }
@@ -485,7 +513,9 @@ TEST_F(prg_list, selection_decodes_into_the_page_in_front_after_one_deferred_tim
     move_cursor_to("zeta.prg");
     move_cursor_to("notes.txt");
     move_cursor_to("alpha.prg");
-    // Nothing is decoded inside the click that moved the cursor.
+    // Nothing is decoded inside the click that moved the cursor, nor before the delay is over.
+    EXPECT_EQ(counter.decodes, 0);
+    run_for(150);
     EXPECT_EQ(counter.decodes, 0);
     ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_basic_filename") == "alpha.prg"; }));
     run_for(600);
@@ -510,6 +540,21 @@ TEST_F(prg_list, selection_decodes_into_the_page_in_front_after_one_deferred_tim
     EXPECT_EQ(view_text("textview_prgfiles_hex"), dump);
     EXPECT_EQ(counter.decodes, 2);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("checkbutton_prg_hex_convert")), FALSE);
+
+    // A cursor change while a decode runs starts no further decode.
+    gulong moving = g_signal_connect(widget("treeview_prgfiles"), "notify::sensitive",
+                                     G_CALLBACK(+[](GObject *list, GParamSpec *, gpointer) {
+                                         if (!gtk_widget_get_sensitive(GTK_WIDGET(list)))
+                                             move_cursor_to("notes.txt");
+                                     }),
+                                     nullptr);
+    move_cursor_to("alpha.prg");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "alpha.prg"; }));
+    g_signal_handler_disconnect(widget("treeview_prgfiles"), moving);
+    EXPECT_EQ(selected_names(), std::vector<std::string>{"notes.txt"});
+    run_for(600);
+    EXPECT_EQ(counter.decodes, 3);
+    EXPECT_EQ(entry_text("textentry_prg_hexview_filename"), "alpha.prg");
 }
 
 TEST_F(prg_list, view_in_dasm_switches_pages_and_load_foreign_does_not)
@@ -539,6 +584,13 @@ TEST_F(prg_list, view_in_dasm_switches_pages_and_load_foreign_does_not)
     EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items[0])), "Load foreign PRG file...");
     EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(items[1]));
     EXPECT_TRUE(gtk_widget_get_visible(items[0]) && gtk_widget_get_visible(items[1]));
+    GtkWidget *image = gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(items[0]));
+    ASSERT_TRUE(image && GTK_IS_IMAGE(image));
+    gchar *stock = nullptr;
+    GtkIconSize size = GTK_ICON_SIZE_INVALID;
+    gtk_image_get_stock(GTK_IMAGE(image), &stock, &size);
+    EXPECT_STREQ(stock, "gtk-open");
+    EXPECT_EQ(size, GTK_ICON_SIZE_MENU);
 
     chooser_answer answer;
     answer.path = foreign;
@@ -647,8 +699,11 @@ TEST_F(prg_list, save_a_copy_writes_the_selected_file_and_logs_a_failure)
     move_cursor_to("alpha.prg");
     ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "alpha.prg"; }));
 
+    // The copy replaces a file of that name (the dialog has asked already).
     chooser_answer answer;
     answer.path = join(target_dir, "kept.prg");
+    write_file(answer.path, "older file");
+    answer.replace_existing = true;
     answer.arm();
     GtkWidget *menu = popupmenu_prg_handlers_build();
     gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_save_a_copy")));
@@ -656,6 +711,7 @@ TEST_F(prg_list, save_a_copy_writes_the_selected_file_and_logs_a_failure)
     EXPECT_EQ(answer.seen_title, "Save a copy of a PRG file");
     EXPECT_EQ(answer.seen_filename, join(target_dir, "alpha.prg"));
     EXPECT_TRUE(answer.seen_overwrite_confirmation);
+    EXPECT_NE(answer.seen_question.find("kept.prg"), std::string::npos) << answer.seen_question;
     EXPECT_EQ(read_file(answer.path), hello_basic);
 
     // A folder in the list cannot be read: the error window, then an empty view with the name.

@@ -65,6 +65,41 @@ TEST(basic_listing, valid_listings)
     }
 }
 
+TEST(basic_listing, every_keyword_and_control_name)
+{
+    auto range = [](unsigned first, unsigned last) {
+        bytes text;
+        for (unsigned b = first; b <= last; ++b)
+            text.push_back(static_cast<std::uint8_t>(b));
+        return text;
+    };
+    bytes quoted = range(0x81, 0xA0);
+    quoted.insert(quoted.begin(), 0x22);
+    quoted.push_back(0x22);
+    struct {
+        const char *name;
+        bytes text;
+        std::string expected;
+    } cases[] = {
+        {"tokens 0x80 to 0xCB outside quotes", range(0x80, 0xCB),
+         "ENDFORNEXTDATAINPUT#INPUTDIMREADLETGOTORUNIFRESTOREGOSUBRETURNREMSTOPONWAITLOADSAVEVERIFYDEFPOKE"
+         "PRINT#PRINTCONTLISTCLRCMDSYSOPENCLOSEGETNEWTAB(TOFNSPC(THENNOTSTEP+-*/^ANDOR>=<SGNINTABSUSRFRE"
+         "POSSQRRNDLOGEXPCOSSINTANATNPEEKLENSTR$VALASCCHR$LEFT$RIGHT$MID$GO"},
+        {"controls 0x05 to 0x1F outside quotes", range(0x05, 0x1F),
+         "{WHITE}{LOCK}{UNLOCK}{RETURN}{LOWER CASE}{CRSR DOWN}{REVS ON}{HOME}{DEL}{RED}{CRSR RIGHT}{GREEN}"
+         "{BLUE}"},
+        {"controls 0x81 to 0xA0 inside quotes", quoted,
+         "\"{ORANGE}{F1}{F3}{F5}{F7}{F2}{F4}{F6}{F8}{SHIFT+RETURN}{UPPER CASE}{BLACK}{CRSR UP}{REVS OFF}"
+         "{CLEAR}{INSERT}{BROWN}{LIGHT RED}{DARK GREY}{MEDIUM GREY}{LIGHT GREEN}{LIGHT BLUE}{LIGHT GREY}"
+         "{PURPLE}{CRSR LEFT}{YELLOW}{CYAN}{SHIFT+SPACE}\""},
+    };
+    for (const auto &c : cases) {
+        std::string out;
+        EXPECT_TRUE(basic_listing(program({c.text}), out)) << c.name;
+        EXPECT_EQ(out, "\n10 " + c.expected + "\n") << c.name;
+    }
+}
+
 TEST(basic_listing, next_line_found_through_the_link_only)
 {
     // The first line's 0 byte is followed by junk; its link skips the junk.
