@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,29 @@ void copy_file(const std::string &from, const std::string &to, int mode = 0644)
     g_chmod(to.c_str(), mode);
 }
 
+// Folders made for this process, removed when the tests are done.
+std::vector<std::string> &made_folders()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+struct remove_made_folders : ::testing::Environment {
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const std::string &folder : made_folders())
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+::testing::Environment *const cleanup = ::testing::AddGlobalTestEnvironment(new remove_made_folders);
+
+std::string temp_folder(const char *prefix)
+{
+    made_folders().push_back(ui::make_temp_dir(prefix));
+    return made_folders().back();
+}
+
 struct e2e_env {
     std::string console;
     std::string tapes;
@@ -40,7 +64,7 @@ struct e2e_env {
 e2e_env &env()
 {
     static e2e_env e = [] {
-        const std::string root = ui::make_temp_dir("e2e-names");
+        const std::string root = temp_folder("e2e-names");
         e2e_env made{join(root, "console" + odd), join(root, "tapes" + odd)};
         g_mkdir(made.console.c_str(), 0755);
         g_mkdir(made.tapes.c_str(), 0755);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,29 @@ void copy_file(const std::string &from, const std::string &to, int mode = 0644)
 
 // A console folder holding a copy of the stand-in and the scanner list, the program started in
 // it, and a folder of tapes copied from samples/ (the originals are never handed to the program).
+// Folders made for this process, removed when the tests are done.
+std::vector<std::string> &made_folders()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+struct remove_made_folders : ::testing::Environment {
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const std::string &folder : made_folders())
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+::testing::Environment *const cleanup = ::testing::AddGlobalTestEnvironment(new remove_made_folders);
+
+std::string temp_folder(const char *prefix)
+{
+    made_folders().push_back(ui::make_temp_dir(prefix));
+    return made_folders().back();
+}
+
 struct e2e_env {
     std::string console;
     std::string tapes;
@@ -51,7 +75,7 @@ struct e2e_env {
 e2e_env &env()
 {
     static e2e_env e = [] {
-        e2e_env made{ui::make_temp_dir("e2e-road-console"), ui::make_temp_dir("e2e-road-tapes")};
+        e2e_env made{temp_folder("e2e-road-console"), temp_folder("e2e-road-tapes")};
         copy_file(standin, join(made.console, "dorvane"), 0755);
         copy_file(std::string(DORVANEFE_SOURCE_DIR) + "/tools/scanners.txt", join(made.console, "scanners.txt"));
         ui::start_options options;
