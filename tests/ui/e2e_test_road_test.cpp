@@ -865,6 +865,35 @@ TEST_F(e2e_test_road, repair_mends_each_kind_of_recorded_fault)
     }
 }
 
+// The tools one after another on the damaged sample: the editor drops the noise, the repair
+// tool mends the edited tape, and the result holds both programs with nothing else around them.
+TEST_F(e2e_test_road, editor_then_repair_leave_the_damaged_sample_clean)
+{
+    drop_and_test(sample_copy("damaged-copies.tap"));
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 0);
+    ui::click("button_tape_editor_exclude_unrecognized");
+    ui::click("button_tape_editor_save_tape_as");
+    EXPECT_EQ(info_window_text("Tape Editor"), "Operation finished. Check file:\nedited_damaged-copies.tap");
+    const std::string edited = join(env().tapes, "edited_damaged-copies.tap");
+    drop_and_test(edited);
+    EXPECT_EQ(console_report().entries.size(), 12u);
+    for (const report_line_entry &e : console_report().entries)
+        EXPECT_NE(e.type, "UNRECOGNIZED");
+
+    repair_all();
+    EXPECT_NE(ui::text_view_text("textview_cbm_file_repair").find("Faulty CBM region count: 2 - Can be fixed: 2\n"),
+              std::string::npos);
+    info_window_text("CBM File Repair");
+    drop_and_test(join(env().tapes, "repaired_edited_damaged-copies.tap"));
+    const report_text r = console_report();
+    EXPECT_EQ(r.checksum_line, "Checksum test     : PASS");
+    EXPECT_EQ(r.read_line, "Read test         : PASS");
+    EXPECT_STREQ(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(ui::w("progressbar_recognition"))), "100.000000%");
+    EXPECT_EQ(ui::read_file(join(env().console, "prg/HELLO.prg")), ui::read_file(join(samples, "hello-basic.prg")));
+    EXPECT_EQ(ui::read_file(join(env().console, "prg/SYS DEMO.prg")), ui::read_file(join(samples, "sys-demo.prg")));
+}
+
 // "Show in graphical tape analysis tool" on a report row parses the report's tape and shows the
 // line of that entry, in either layout.
 TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
