@@ -359,9 +359,8 @@ gboolean on_treeview_prgfiles_button_press_event(GtkWidget *w, GdkEventButton *e
 
 gboolean on_treeview_prgfiles_popup_menu(GtkWidget *w, gpointer)
 {
-    if (selected_row_count(w) != 1)
-        return FALSE;
-    context_menu_popup(popupmenu_prg_handlers_build(), nullptr);
+    if (selected_row_count(w) == 1)
+        context_menu_popup(popupmenu_prg_handlers_build(), nullptr);
     return TRUE;
 }
 

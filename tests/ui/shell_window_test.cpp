@@ -637,7 +637,7 @@ TEST_F(ShellWindow, ScannerAndPrgListsOfferTheirMenus)
     press.button = 3;
     for (int selected : {0, 2}) {
         rows.select(selected);
-        EXPECT_FALSE(on_treeview_prgfiles_popup_menu(rows.view, nullptr)) << selected;
+        EXPECT_TRUE(on_treeview_prgfiles_popup_menu(rows.view, nullptr)) << selected; // taken, no menu
         EXPECT_TRUE(on_treeview_prgfiles_button_press_event(rows.view, &press, nullptr)) << selected;
         ui::pump_pending();
         EXPECT_EQ(ui::popup_menu_shown(), nullptr);
