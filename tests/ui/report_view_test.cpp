@@ -455,6 +455,10 @@ TEST_F(report_view, batch_empties_the_list_and_logs_the_note)
               std::string::npos);
     EXPECT_FALSE(report_loaded());
     EXPECT_EQ(bar_pixel(0), black);
+    // Without a report a left click on the bar is not handled (the batch showed the Plain page).
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_report")), 1);
+    ui::pump_for(50);
+    EXPECT_FALSE(ui::send_button_press(ui::w("drawingarea_tape_contents"), 1, bar_width() / 2, 4));
     // The summary button does nothing without a report: no dialog.
     ui::click("button_report_save_summary");
     EXPECT_EQ(ui::window_titled("Save report to HTML file"), nullptr);
@@ -535,6 +539,47 @@ TEST_F(report_view, second_html_export_opens_where_the_first_was_saved)
     });
     report_save_html();
     EXPECT_EQ(second_folder, out_dir);
+}
+
+std::string status_text()
+{
+    GtkWidget *area = gtk_statusbar_get_message_area(GTK_STATUSBAR(ui::w("statusbar_mainwin")));
+    GList *children = gtk_container_get_children(GTK_CONTAINER(area));
+    std::string text = children ? gtk_label_get_text(GTK_LABEL(children->data)) : "";
+    g_list_free(children);
+    return text;
+}
+
+// Answers the save dialog titled title with a file in a folder where no file can be created,
+// not even by the superuser, once the dialog shows that folder.
+void save_where_nothing_can_be_written(const char *title, const char *name)
+{
+    ui::when_window_appears(title, [name](GtkWidget *dialog) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), "/proc");
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name);
+        ui::pump_until([dialog] {
+            gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+            bool there = folder && std::string(folder) == "/proc";
+            g_free(folder);
+            return there;
+        });
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    });
+}
+
+// Last in the file: the failed summary still becomes the folder the next one opens in.
+TEST_F(report_view, exports_that_cannot_be_written_tell_the_user)
+{
+    run_test(fixture("report-layout.txt"));
+    save_where_nothing_can_be_written("Save report to text file", "copy.txt");
+    report_save_text();
+    EXPECT_EQ(ui::window_titled("Save report to text file"), nullptr);  // destroyed as usual
+    EXPECT_NE(ui::text_view_text("textview_log").find("Could not save report to file\n"), std::string::npos);
+
+    save_where_nothing_can_be_written("Save report to HTML file", "summary.html");
+    report_save_html();
+    EXPECT_EQ(status_text(), " Could not save report. Check write and sharing permissions!");
+    EXPECT_NE(ui::text_view_text("textview_log").find("Could not save report to HTML file\n"), std::string::npos);
 }
 
 }  // namespace
