@@ -746,7 +746,8 @@ TEST_F(e2e_test_road, file_that_is_not_a_tape_leaves_nothing_of_the_previous_tap
 // own program, its damage and the noise after it kept.
 TEST_F(e2e_test_road, damaged_sample_splits_into_one_tape_per_program)
 {
-    drop_and_test(sample_copy("damaged-copies.tap"));
+    const std::string tape = sample_copy("damaged-copies.tap");
+    drop_and_test(tape);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 1);
     ui::text_view_set_text("textview_log", "");
@@ -786,6 +787,7 @@ TEST_F(e2e_test_road, damaged_sample_splits_into_one_tape_per_program)
             failed += e.checkbyte == "FAIL";
         EXPECT_EQ(failed, 1) << "each program keeps its one damaged copy";
     }
+    EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "damaged-copies.tap")));
 }
 
 int occurrences(const std::string &text, const std::string &what)
@@ -869,7 +871,8 @@ TEST_F(e2e_test_road, repair_mends_each_kind_of_recorded_fault)
 // tool mends the edited tape, and the result holds both programs with nothing else around them.
 TEST_F(e2e_test_road, editor_then_repair_leave_the_damaged_sample_clean)
 {
-    drop_and_test(sample_copy("damaged-copies.tap"));
+    const std::string tape = sample_copy("damaged-copies.tap");
+    drop_and_test(tape);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 0);
     ui::click("button_tape_editor_exclude_unrecognized");
@@ -892,6 +895,8 @@ TEST_F(e2e_test_road, editor_then_repair_leave_the_damaged_sample_clean)
     EXPECT_STREQ(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(ui::w("progressbar_recognition"))), "100.000000%");
     EXPECT_EQ(ui::read_file(join(env().console, "prg/HELLO.prg")), ui::read_file(join(samples, "hello-basic.prg")));
     EXPECT_EQ(ui::read_file(join(env().console, "prg/SYS DEMO.prg")), ui::read_file(join(samples, "sys-demo.prg")));
+    EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "damaged-copies.tap")));
+    EXPECT_EQ(ui::read_file(edited).size(), ui::read_file(tape).size() - 400) << "only the 400 noise pulses went";
 }
 
 // "Show in graphical tape analysis tool" on a report row parses the report's tape and shows the
