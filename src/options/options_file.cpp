@@ -1,6 +1,8 @@
 // The options file user.ini, read through GLib's key files.
 #include "options/options_file.h"
 
+#include "shell/text_printf.h"
+
 #include <glib/gstdio.h>
 
 #include <cstdarg>
@@ -17,17 +19,6 @@ constexpr const char *group_flags = "console_flags";
 constexpr const char *group_frontend = "frontend_flags";
 constexpr const char *group_preferences = "frontend_preferences";
 
-std::string printf_string(const char *format, ...) G_GNUC_PRINTF(1, 2);
-std::string printf_string(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    gchar *text = g_strdup_vprintf(format, args);
-    va_end(args);
-    std::string result = text;
-    g_free(text);
-    return result;
-}
 
 const char *bool_text(bool value) { return value ? "true" : "false"; }
 
@@ -78,17 +69,17 @@ std::string options_text_build(const options_values &values)
 {
     std::string text = "# Dorvane Front End config file - do NOT edit\n";
     text += "[console_values]\n";
-    text += printf_string(_("tolerance=%d\n"), static_cast<int>(values.tolerance));
+    text += text_printf(_("tolerance=%d\n"), static_cast<int>(values.tolerance));
     text += "[console_flags]\n";
     for (std::size_t i = 0; i < console_flag_keys.size(); ++i) {
         const char *key = console_flag_keys[i];
         bool stored = options_key_inverted(key) ? !values.flags[i] : values.flags[i];
-        text += printf_string(_("%s=%s\n"), key, bool_text(stored));
+        text += text_printf(_("%s=%s\n"), key, bool_text(stored));
     }
     text += "[frontend_flags]\n";
-    text += printf_string(_("automove=%s\n"), bool_text(values.automove));
+    text += text_printf(_("automove=%s\n"), bool_text(values.automove));
     text += "[frontend_preferences]\n";
-    text += printf_string(_("font=%s\n"), values.font.c_str());
+    text += text_printf(_("font=%s\n"), values.font.c_str());
     return text;
 }
 

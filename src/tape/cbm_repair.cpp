@@ -130,7 +130,7 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
 
         if (faulty) {
             ++state.faulty_count;
-            log += tool_printf("Index: %d - ", row.index) + row.type_descriptor.value_or("") +
+            log += text_printf("Index: %d - ", row.index) + row.type_descriptor.value_or("") +
                    " - File ID: " + file_id(row) + "\n";
         }
 
@@ -143,14 +143,14 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
         }
 
         if (!faulty && matches && state.pending_first_faulty) {
-            log += tool_printf(" - can be fixed using its REPEAT copy at index %d\n", row.index);
+            log += text_printf(" - can be fixed using its REPEAT copy at index %d\n", row.index);
             add_region(state, state.pending_first_index, row.index);
         } else if (faulty && matches && !state.pending_first_faulty) {
             if (known_exception(row)) {
                 --state.faulty_count;
                 log += " - doesn't need to be fixed as this is a known exception (Booga-Boo)\n";
             } else {
-                log += tool_printf(" - can be fixed using its FIRST copy at index %d\n", state.pending_first_index);
+                log += text_printf(" - can be fixed using its FIRST copy at index %d\n", state.pending_first_index);
                 add_region(state, row.index, state.pending_first_index);
             }
         }
@@ -161,7 +161,7 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
         log += "Faulty CBM region count: 0 - Hurray!\n";
         return log;
     }
-    log += tool_printf("Faulty CBM region count: %d - Can be fixed: %d\n", state.faulty_count, state.fixable_count);
+    log += text_printf("Faulty CBM region count: %d - Can be fixed: %d\n", state.faulty_count, state.fixable_count);
     for (repair_region &region : state.regions)
         region_build_chain(rows, region);
     state.current_region = 0;
@@ -220,7 +220,7 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         result.status = repair_status::cannot_open_source;
         return result;
     }
-    result.output_name = tool_printf(_("repaired_%s"), tape_base_name(tape_file).c_str());
+    result.output_name = text_printf(_("repaired_%s"), tape_base_name(tape_file).c_str());
     tape_output out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
     if (!out.file) {
         result.status = repair_status::cannot_create_output;

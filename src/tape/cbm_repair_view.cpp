@@ -84,7 +84,7 @@ void chain_ticks_refresh(const repair_region &region)
     for (gboolean ok = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(store), &iter);
          ok && i < region.chain_rows.size(); ok = gtk_tree_model_iter_next(GTK_TREE_MODEL(store), &iter), ++i)
         gtk_list_store_set(store, &iter, chain_col_include, region.chain_rows[i].include ? TRUE : FALSE, -1);
-    label_set("label_cbm_file_repair_faulty_size_current", tool_printf("%ld", region.chain_size));
+    label_set("label_cbm_file_repair_faulty_size_current", text_printf("%ld", region.chain_size));
 }
 
 void healthy_labels_show(int healthy_index)
@@ -93,10 +93,10 @@ void healthy_labels_show(int healthy_index)
     if (!report_find_row(healthy_index, &iter))
         return;
     report_entry healthy = report_entry_from_row(GTK_TREE_MODEL(file_list_store), &iter);
-    label_set("label_cbm_file_repair_healthy_index", tool_printf("%d", healthy.index));
-    label_set("label_cbm_file_repair_healthy_pulses", tool_printf("%ld", healthy.pulses));
+    label_set("label_cbm_file_repair_healthy_index", text_printf("%d", healthy.index));
+    label_set("label_cbm_file_repair_healthy_pulses", text_printf("%ld", healthy.pulses));
     label_set("label_cbm_file_repair_healthy_data_pulses",
-              tool_printf("%ld", healthy.data_end - healthy.data_start + 20));
+              text_printf("%ld", healthy.data_end - healthy.data_start + 20));
     label_set("label_cbm_file_repair_healthy_id", healthy.first_copy ? _("FIRST") : _("REPEAT"));
     label_set("label_cbm_file_repair_healthy_type", healthy.type_descriptor.value_or(""));
 }
@@ -115,7 +115,7 @@ void page_labels_clear()
 
 void region_show()
 {
-    label_set("label_cbm_file_repair_faulty_current", tool_printf("%d", repair_state.current_region + 1));
+    label_set("label_cbm_file_repair_faulty_current", text_printf("%d", repair_state.current_region + 1));
     repair_region *region = current_region();
     chain_fill(region);
     if (!region) {
@@ -123,7 +123,7 @@ void region_show()
         label_set("label_cbm_file_repair_faulty_size_current", "-");
         return;
     }
-    label_set("label_cbm_file_repair_faulty_size_current", tool_printf("%ld", region->chain_size));
+    label_set("label_cbm_file_repair_faulty_size_current", text_printf("%ld", region->chain_size));
     GtkWidget *fix = widget("checkbutton_cbm_file_repair_fix_region");
     if (fix)
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(fix), region->fix);
@@ -196,7 +196,7 @@ void on_button_cbm_file_repair_analyze_clicked(GtkButton *, gpointer)
     log_show(repair_analyze(report_entries_collect(), repair_state));
     if (repair_state.fixable_count == 0)
         return;
-    label_set("label_cbm_file_repair_faulty_total", tool_printf("%d", repair_state.fixable_count));
+    label_set("label_cbm_file_repair_faulty_total", text_printf("%d", repair_state.fixable_count));
     region_show();
 }
 
@@ -253,7 +253,7 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
         info_dialog(_("CBM File Repair"), _("Could not create destination TAP."));
         break;
     case repair_status::done:
-        info_dialog(_("CBM File Repair"), tool_printf(_("Operation finished. Check file:\nrepaired_%s"),
+        info_dialog(_("CBM File Repair"), text_printf(_("Operation finished. Check file:\nrepaired_%s"),
                                                       tape_base_name(app_state.report_tape_file).c_str()));
         break;
     }

@@ -56,7 +56,7 @@ editor_result editor_save(const std::vector<report_entry> &rows, const std::stri
         result.status = editor_status::cannot_open_source;
         return result;
     }
-    result.output_name = tool_printf(_("edited_%s"), tape_base_name(tape_file).c_str());
+    result.output_name = text_printf(_("edited_%s"), tape_base_name(tape_file).c_str());
     tape_output out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
     if (!out.file) {
         result.status = editor_status::cannot_create_output;

@@ -66,7 +66,7 @@ void on_button_tape_editor_save_tape_as_clicked(GtkButton *, gpointer)
         info_dialog(_("Tape Editor"), _("Could not create destination TAP."));
         break;
     case editor_status::done:
-        info_dialog(_("Tape Editor"), tool_printf(_("Operation finished. Check file:\nedited_%s"),
+        info_dialog(_("Tape Editor"), text_printf(_("Operation finished. Check file:\nedited_%s"),
                                                   tape_base_name(app_state.report_tape_file).c_str()));
         break;
     }

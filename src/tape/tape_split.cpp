@@ -50,9 +50,9 @@ void chunk_write(split_state &state, const std::string &tape_file, const std::st
     if (!tape_source_read(state.source, state.chunk_start, len, bytes))
         return;
 
-    std::string name = tool_printf(_("splitted-%04d"), state.chunk_counter++);
+    std::string name = text_printf(_("splitted-%04d"), state.chunk_counter++);
     if (state.chunk_name)
-        name += tool_printf(_("-(%s)"), state.chunk_name->c_str());
+        name += text_printf(_("-(%s)"), state.chunk_name->c_str());
     name += _(".tap");
     std::string path = tape_output_path(out_dir, name);
     tape_output out = tape_output_create(path, tape_file);
@@ -70,7 +70,7 @@ void chunk_write(split_state &state, const std::string &tape_file, const std::st
         return;
     result.written.push_back(path);
 
-    result.log += tool_printf("Filename: %s - Start: %ld - End: %ld - Block len: %ld\n",
+    result.log += text_printf("Filename: %s - Start: %ld - End: %ld - Block len: %ld\n",
                          state.chunk_name ? state.chunk_name->c_str() : "(none)", state.chunk_start,
                          state.chunk_end - 1, len);
 }
@@ -108,7 +108,7 @@ std::string split_points_analyze(std::vector<report_entry> &rows)
             break;
         std::string name = trimmed(row.file_name);
         if (!name.empty()) {
-            log += tool_printf("0x%X\t\t%s\n", static_cast<unsigned>(tape_header_size), name.c_str());
+            log += text_printf("0x%X\t\t%s\n", static_cast<unsigned>(tape_header_size), name.c_str());
             break;
         }
     }
@@ -116,7 +116,7 @@ std::string split_points_analyze(std::vector<report_entry> &rows)
         if (!row.cut_before)
             continue;
         const char *name = row.file_name ? row.file_name->c_str() : "";
-        log += tool_printf(row.offset > idx_one_tab_above ? "0x%lX\t%s\n" : "0x%lX\t\t%s\n",
+        log += text_printf(row.offset > idx_one_tab_above ? "0x%lX\t%s\n" : "0x%lX\t\t%s\n",
                       static_cast<unsigned long>(row.offset), name);
     }
     return log;

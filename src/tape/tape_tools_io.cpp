@@ -112,13 +112,3 @@ std::string tape_output_path(const std::string &folder, const std::string &name)
     return result;
 }
 
-std::string tool_printf(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    gchar *text = g_strdup_vprintf(format, args);
-    va_end(args);
-    std::string result = text;
-    g_free(text);
-    return result;
-}

@@ -2,6 +2,8 @@
 // image read only inside its real length, and outputs that never replace the source.
 #pragma once
 
+#include "shell/text_printf.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -47,7 +49,5 @@ bool tape_output_finish(tape_output &out);
 bool tape_is_tap_name(const std::string &path);
 // Last component of path.
 std::string tape_base_name(const std::string &path);
-// printf into a std::string.
-std::string tool_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // path joined to folder.
 std::string tape_output_path(const std::string &folder, const std::string &name);
