@@ -1,31 +1,19 @@
 // Drawing the analysis plot: one full 396-line page, and the segments of a page alone.
 #include "tape/tape_analysis.h"
 
+#include "bench_tapes.h"
+
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
-#include <cstring>
-#include <random>
 
 namespace {
-
-std::vector<std::uint8_t> rom_like_image(std::size_t size)
-{
-    std::vector<std::uint8_t> image(size, 0);
-    std::memcpy(image.data(), "C64-TAPE-RAW", 12);
-    image[12] = 1;
-    std::mt19937 random(7);
-    const std::uint8_t pulses[] = {0x30, 0x42, 0x56};
-    for (std::size_t i = tape_header_size; i < size; ++i)
-        image[i] = pulses[random() % 3];
-    return image;
-}
 
 const analysis_layout &layout()
 {
     static analysis_layout laid_out = [] {
         analysis_layout l;
-        analysis_layout_build(rom_like_image(1 << 20), l);
+        analysis_layout_build(bench_rom_like_tap(1 << 20), l);
         return l;
     }();
     return laid_out;

@@ -1,38 +1,17 @@
 // Laying out a large tape image for the analysis plot.
 #include "tape/tape_analysis.h"
 
+#include "bench_tapes.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <random>
 
 namespace {
 
-// A 40 MB version 1 TAP of ROM-loader-like pulses with an occasional 24-bit pause.
-std::vector<std::uint8_t> large_image(std::size_t size)
-{
-    std::vector<std::uint8_t> image(size, 0);
-    std::memcpy(image.data(), "C64-TAPE-RAW", 12);
-    image[12] = 1;
-    std::mt19937 random(1);
-    const std::uint8_t pulses[] = {0x30, 0x42, 0x56};
-    for (std::size_t i = tape_header_size; i < size; ++i) {
-        if (i % 100000 == 0 && i + 4 <= size) {
-            image[i] = 0;
-            image[i + 1] = 0x00;
-            image[i + 2] = 0x10;
-            image[i + 3] = 0x01;
-            i += 3;
-            continue;
-        }
-        image[i] = pulses[random() % 3];
-    }
-    return image;
-}
-
 void layout_40mb(benchmark::State &state)
 {
-    const auto image = large_image(40u << 20);
+    // ROM-loader-like pulses with an occasional 24-bit pause.
+    const auto image = bench_rom_like_tap(40u << 20, 100000);
     analysis_layout layout;
     for (auto _ : state) {
         analysis_layout_build(image, layout);
