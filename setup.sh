@@ -36,8 +36,12 @@ case "$mode" in
     mkdir -p "$console"
     if [ -x "$build/tools/dorvane" ]; then cp -f "$build/tools/dorvane" "$console/dorvane"; fi
     [ -f "$top/tools/scanners.txt" ] && cp -f "$top/tools/scanners.txt" "$console/scanners.txt"
+    # The samples are copied, so that Clean, Convert, Record and the tools write their files
+    # beside the copies, not into the source tree.
+    mkdir -p "$build/samples"
+    cp -f "$top"/samples/*.tap "$top"/samples/*.dmp "$top"/samples/*.prg "$build/samples/" 2>/dev/null || true
     cd "$console"
-    export TAPHOME="${TAPHOME:-$top/samples}"
+    export TAPHOME="${TAPHOME:-$build/samples}"
     exec "$build/dorvanefe"
     ;;
   test)

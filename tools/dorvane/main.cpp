@@ -134,9 +134,15 @@ int finish_report(const console_scan &scan, const console_options &options)
 
 // A failed run leaves no report of an earlier tape behind for the front end to show as this
 // one's (and for its tape tools to cut the new tape by).
-int fail_without_report(const std::string &message)
+// A failed run leaves no report and no PRG files of an earlier tape behind: the front end
+// would show them as this run's.
+int fail_without_report(const std::string &message, const console_options &options)
 {
     g_remove(console_report_name);
+    if (options.doprg) {
+        std::error_code ec;
+        fs::remove_all(console_prg_folder, ec);
+    }
     return fail(message);
 }
 
@@ -145,7 +151,7 @@ int run_test(const console_options &options)
     console_image image;
     std::string error;
     if (!console_image_load(options.path, image, error))
-        return fail_without_report(error);
+        return fail_without_report(error, options);
     return finish_report(scan_image(image, base_name(options.path), options), options);
 }
 
@@ -154,7 +160,7 @@ int run_rewrite(const console_options &options)
     console_image image;
     std::string error;
     if (!console_image_load(options.path, image, error))
-        return fail_without_report(error);
+        return fail_without_report(error, options);
     const bool clean = options.operation == console_operation::clean;
     std::vector<std::uint8_t> output;
     std::string name;
@@ -169,7 +175,7 @@ int run_rewrite(const console_options &options)
     }
     const std::string path = (fs::path(dir_name(options.path)) / name).string();
     if (!console_write_file(path, output, error))
-        return fail_without_report(error);
+        return fail_without_report(error, options);
     std::printf("Written: %s\n", path.c_str());
 
     console_image written;
