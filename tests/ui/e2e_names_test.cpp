@@ -12,49 +12,18 @@
 
 #include "report/report_model.h"
 #include "shell/app_state.h"
+#include "e2e_support.h"
 #include "ui_support.h"
 
 namespace {
 
-const std::string standin = std::string(TEST_BINARY_DIR) + "/tools/dorvane";
-const std::string samples = std::string(DORVANEFE_SOURCE_DIR) + "/samples";
+using namespace e2e;
+
 
 // Both folders carry every quoting character; the tape name a Latin-1 letter.
 const std::string odd = " it's \"q\" $HOME `x` \\ \xC3\xB8";
 const std::string tape_name = "b\xC3\xA5nd 1.tap"; // "bånd 1.tap" in UTF-8
 
-std::string join(const std::string &folder, const std::string &name) { return folder + "/" + name; }
-
-bool exists(const std::string &path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
-
-void copy_file(const std::string &from, const std::string &to, int mode = 0644)
-{
-    ui::write_file(to, ui::read_file(from));
-    g_chmod(to.c_str(), mode);
-}
-
-// Folders made for this process, removed when the tests are done.
-std::vector<std::string> &made_folders()
-{
-    static std::vector<std::string> folders;
-    return folders;
-}
-
-struct remove_made_folders : ::testing::Environment {
-    void TearDown() override
-    {
-        std::error_code ignored;
-        for (const std::string &folder : made_folders())
-            std::filesystem::remove_all(folder, ignored);
-    }
-};
-::testing::Environment *const cleanup = ::testing::AddGlobalTestEnvironment(new remove_made_folders);
-
-std::string temp_folder(const char *prefix)
-{
-    made_folders().push_back(ui::make_temp_dir(prefix));
-    return made_folders().back();
-}
 
 struct e2e_env {
     std::string console;
@@ -68,8 +37,7 @@ e2e_env &env()
         e2e_env made{join(root, "console" + odd), join(root, "tapes" + odd)};
         g_mkdir(made.console.c_str(), 0755);
         g_mkdir(made.tapes.c_str(), 0755);
-        copy_file(standin, join(made.console, "dorvane"), 0755);
-        copy_file(std::string(DORVANEFE_SOURCE_DIR) + "/tools/scanners.txt", join(made.console, "scanners.txt"));
+        console_folder_fill(made.console);
         ui::start_options options;
         options.console_dir = made.console;
         options.env = {{"TAPHOME", made.tapes}, {"XDG_DATA_HOME", root}};

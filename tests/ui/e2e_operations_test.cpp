@@ -14,43 +14,14 @@
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "tape/cbm_rom_encode.h"
+#include "e2e_support.h"
 #include "ui_support.h"
 
 namespace {
 
-const std::string standin = std::string(TEST_BINARY_DIR) + "/tools/dorvane";
-const std::string samples = std::string(DORVANEFE_SOURCE_DIR) + "/samples";
+using namespace e2e;
 
-std::string join(const std::string &folder, const std::string &name) { return folder + "/" + name; }
 
-void copy_file(const std::string &from, const std::string &to, int mode = 0644)
-{
-    ui::write_file(to, ui::read_file(from));
-    g_chmod(to.c_str(), mode);
-}
-
-// Folders made for this process, removed when the tests are done.
-std::vector<std::string> &made_folders()
-{
-    static std::vector<std::string> folders;
-    return folders;
-}
-
-struct remove_made_folders : ::testing::Environment {
-    void TearDown() override
-    {
-        std::error_code ignored;
-        for (const std::string &folder : made_folders())
-            std::filesystem::remove_all(folder, ignored);
-    }
-};
-::testing::Environment *const cleanup = ::testing::AddGlobalTestEnvironment(new remove_made_folders);
-
-std::string temp_folder(const char *prefix)
-{
-    made_folders().push_back(ui::make_temp_dir(prefix));
-    return made_folders().back();
-}
 
 struct e2e_env {
     std::string console;
@@ -61,8 +32,7 @@ e2e_env &env()
 {
     static e2e_env e = [] {
         e2e_env made{temp_folder("e2e-ops-console"), temp_folder("e2e-ops-tapes")};
-        copy_file(standin, join(made.console, "dorvane"), 0755);
-        copy_file(std::string(DORVANEFE_SOURCE_DIR) + "/tools/scanners.txt", join(made.console, "scanners.txt"));
+        console_folder_fill(made.console);
         ui::start_options options;
         options.console_dir = made.console;
         options.env = {{"TAPHOME", made.root}, {"XDG_DATA_HOME", made.root}};

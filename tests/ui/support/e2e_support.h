@@ -1,0 +1,22 @@
+// Shared set-up of the end-to-end tests that run the real stand-in console.
+#pragma once
+
+#include <string>
+
+namespace e2e {
+
+// The built stand-in console and the bundled sample tapes.
+extern const std::string standin;
+extern const std::string samples;
+
+std::string join(const std::string &folder, const std::string &name);
+bool exists(const std::string &path);
+void copy_file(const std::string &from, const std::string &to, int mode = 0644);
+
+// A new temp folder, removed with everything in it when the test program ends.
+std::string temp_folder(const char *prefix);
+
+// Makes folder a console folder: a copy of the stand-in and of the scanner list.
+void console_folder_fill(const std::string &folder);
+
+} // namespace e2e
