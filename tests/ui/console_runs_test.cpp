@@ -330,39 +330,6 @@ TEST_F(console_runs, additional_parameters_that_cannot_be_parsed_are_a_start_fai
     EXPECT_FALSE(g_file_test(join(dir, "args.txt").c_str(), G_FILE_TEST_EXISTS));
 }
 
-// Answers the batch folder dialog with a folder (or cancels it) once it is on screen.
-struct batch_answer {
-    std::string folder;
-    bool cancel = false;
-    bool answered = false;
-};
-
-gboolean answer_batch_dialog(gpointer data)
-{
-    auto *answer = static_cast<batch_answer *>(data);
-    GList *windows = gtk_window_list_toplevels();
-    GtkWidget *dialog = nullptr;
-    for (GList *l = windows; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            dialog = GTK_WIDGET(l->data);
-    g_list_free(windows);
-    if (!dialog)
-        return TRUE;
-    if (answer->cancel) {
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-        answer->answered = true;
-        return FALSE;
-    }
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), answer->folder.c_str());
-    gchar *current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-    const bool there = current && answer->folder == current;
-    g_free(current);
-    if (!there)
-        return TRUE;
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    answer->answered = true;
-    return FALSE;
-}
 
 TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batch_on)
 {
@@ -379,8 +346,8 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
     gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_report")), 1);
     ASSERT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook_report"))), 1);
 
-    batch_answer answer{batch_dir};
-    g_timeout_add(50, answer_batch_dialog, &answer);
+    ui::folder_answer answer{batch_dir};
+    ui::answer_folder_chooser(&answer);
     run_held("toolbutton_batch", [&] {
         EXPECT_EQ(status_text(), " Processing...");
         EXPECT_FALSE(app_state.report_shows_release_notes);
@@ -412,9 +379,8 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
 
 TEST_F(console_runs, cancelled_batch_dialog_changes_nothing)
 {
-    batch_answer answer;
-    answer.cancel = true;
-    g_timeout_add(50, answer_batch_dialog, &answer);
+    ui::folder_answer answer; // no folder: Cancel
+    ui::answer_folder_chooser(&answer);
     click("toolbutton_batch");
     ASSERT_TRUE(answer.answered);
     EXPECT_EQ(app_state.last_folder, tapes);

@@ -119,37 +119,15 @@ TEST_F(e2e_names, every_operation_works_on_a_tape_with_an_awkward_name_in_an_awk
     EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "sys-demo.tap")));
 }
 
-gboolean answer_batch_dialog(gpointer data)
-{
-    auto *folder = static_cast<std::string *>(data);
-    GList *windows = gtk_window_list_toplevels();
-    GtkWidget *dialog = nullptr;
-    for (GList *l = windows; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            dialog = GTK_WIDGET(l->data);
-    g_list_free(windows);
-    if (!dialog)
-        return TRUE;
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder->c_str());
-    gchar *current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-    const bool there = current && *folder == current;
-    g_free(current);
-    if (!there)
-        return TRUE;
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    folder->clear();
-    return FALSE;
-}
-
 TEST_F(e2e_names, batch_report_names_the_tapes_as_they_are_called)
 {
     const std::string tape = join(env().tapes, tape_name);
     copy_file(join(samples, "hello-basic.tap"), tape);
     drop_and_test(tape);
-    std::string answer = env().tapes;
-    g_timeout_add(50, answer_batch_dialog, &answer);
+    ui::folder_answer answer{env().tapes};
+    ui::answer_folder_chooser(&answer);
     ui::click("toolbutton_batch");
-    ASSERT_TRUE(answer.empty()) << "the batch folder dialog was not answered";
+    ASSERT_TRUE(answer.answered) << "the batch folder dialog was not answered";
     ASSERT_TRUE(ui::pump_until(run_finished, 20000));
     ui::pump_for(50);
     const std::string plain = ui::text_view_text("textview_report");

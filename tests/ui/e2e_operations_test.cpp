@@ -141,20 +141,7 @@ std::size_t wav_sample_values(const std::string &wav)
 
 int list_rows() { return static_cast<int>(report_entries_collect().size()); }
 
-std::vector<std::string> prg_rows()
-{
-    std::vector<std::string> rows;
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_prgfiles")));
-    GtkTreeIter iter;
-    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
-         ok = gtk_tree_model_iter_next(model, &iter)) {
-        gchar *name = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &name, -1);
-        rows.push_back(name ? name : "");
-        g_free(name);
-    }
-    return rows;
-}
+std::vector<std::string> prg_rows() { return ui::column_texts("treeview_prgfiles", 0); }
 
 class e2e_operations : public ::testing::Test {
 protected:
@@ -381,28 +368,6 @@ TEST_F(e2e_operations, clean_adds_a_trailing_silence_unless_told_not_to)
 }
 
 // Answers the batch folder dialog with folder once it shows it.
-gboolean answer_batch_dialog(gpointer data)
-{
-    auto *folder = static_cast<std::string *>(data);
-    GList *windows = gtk_window_list_toplevels();
-    GtkWidget *dialog = nullptr;
-    for (GList *l = windows; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            dialog = GTK_WIDGET(l->data);
-    g_list_free(windows);
-    if (!dialog)
-        return TRUE;
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder->c_str());
-    gchar *current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-    const bool there = current && *folder == current;
-    g_free(current);
-    if (!there)
-        return TRUE;
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    folder->clear();
-    return FALSE;
-}
-
 TEST_F(e2e_operations, batch_of_the_samples_shows_dvbatch_and_leaves_only_open_and_batch_on)
 {
     const std::string folder = tapes_folder();
@@ -412,10 +377,10 @@ TEST_F(e2e_operations, batch_of_the_samples_shows_dvbatch_and_leaves_only_open_a
     drop_and_test(join(folder, "hello-basic.tap"));
     ASSERT_EQ(list_rows(), 6);
 
-    std::string answer = folder;
-    g_timeout_add(50, answer_batch_dialog, &answer);
+    ui::folder_answer answer{folder};
+    ui::answer_folder_chooser(&answer);
     ui::click("toolbutton_batch");
-    ASSERT_TRUE(answer.empty()) << "the batch folder dialog was not answered";
+    ASSERT_TRUE(answer.answered) << "the batch folder dialog was not answered";
     ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << "the batch scan did not complete";
     ui::pump_for(50);
 
@@ -481,10 +446,10 @@ TEST_F(e2e_operations, batch_takes_sub_folders_and_orders_by_crc_when_asked)
         SCOPED_TRACE(std::string(c.incsubdirs ? "-incsubdirs " : "") + (c.sortbycrc ? "-sortbycrc" : ""));
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_incsubdirs")), c.incsubdirs);
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_sortbycrc")), c.sortbycrc);
-        std::string answer = folder;
-        g_timeout_add(50, answer_batch_dialog, &answer);
+        ui::folder_answer answer{folder};
+        ui::answer_folder_chooser(&answer);
         ui::click("toolbutton_batch");
-        ASSERT_TRUE(answer.empty()) << "the batch folder dialog was not answered";
+        ASSERT_TRUE(answer.answered) << "the batch folder dialog was not answered";
         ASSERT_TRUE(ui::pump_until(run_finished, 20000));
         ui::pump_for(50);
         EXPECT_EQ(batch_tapes(ui::text_view_text("textview_report")), c.tapes) << ui::text_view_text("textview_report");

@@ -239,20 +239,7 @@ void expect_bar(const report_text &r, const std::function<std::uint32_t(const re
     }
 }
 
-std::vector<std::string> prg_rows()
-{
-    std::vector<std::string> rows;
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_prgfiles")));
-    GtkTreeIter iter;
-    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
-         ok = gtk_tree_model_iter_next(model, &iter)) {
-        gchar *name = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &name, -1);
-        rows.push_back(name ? name : "");
-        g_free(name);
-    }
-    return rows;
-}
+std::vector<std::string> prg_rows() { return ui::column_texts("treeview_prgfiles", 0); }
 
 // Selects row of the PRG list with view page in front, as a click does, and waits for the
 // deferred decode into that view.

@@ -277,6 +277,58 @@ void when_window_appears(const std::string &title, std::function<void(GtkWidget 
     g_timeout_add(20, run_when_window_appears, new pending_action{title, std::move(action)});
 }
 
+namespace {
+
+gboolean answer_folder_chooser_tick(gpointer data)
+{
+    auto *answer = static_cast<folder_answer *>(data);
+    GList *windows = gtk_window_list_toplevels();
+    GtkWidget *dialog = nullptr;
+    for (GList *l = windows; l; l = l->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            dialog = GTK_WIDGET(l->data);
+    g_list_free(windows);
+    if (!dialog)
+        return TRUE;
+    if (answer->folder.empty()) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        answer->answered = true;
+        return FALSE;
+    }
+    // The chooser changes folder asynchronously: press OK only once it shows the folder.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), answer->folder.c_str());
+    gchar *current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    const bool there = current && answer->folder == current;
+    g_free(current);
+    if (!there)
+        return TRUE;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    answer->answered = true;
+    return FALSE;
+}
+
+} // namespace
+
+void answer_folder_chooser(folder_answer *answer)
+{
+    g_timeout_add(50, answer_folder_chooser_tick, answer);
+}
+
+std::vector<std::string> column_texts(const char *view_name, int column)
+{
+    std::vector<std::string> rows;
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(w(view_name)));
+    GtkTreeIter iter;
+    for (gboolean ok = model && gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        gchar *text = nullptr;
+        gtk_tree_model_get(model, &iter, column, &text, -1);
+        rows.push_back(text ? text : "");
+        g_free(text);
+    }
+    return rows;
+}
+
 std::string make_temp_dir(const char *prefix)
 {
     std::string pattern = std::string(prefix) + "-XXXXXX";

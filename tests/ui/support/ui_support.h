@@ -75,6 +75,19 @@ GtkWidget *window_titled(const std::string &title);
 // a modal dialog's own loop). Used to answer dialogs that block the caller.
 void when_window_appears(const std::string &title, std::function<void(GtkWidget *)> action);
 
+// How a folder chooser was answered by answer_folder_chooser.
+struct folder_answer {
+    std::string folder;   // the folder to choose; empty: press Cancel
+    bool answered = false;
+};
+// Answers the next file chooser dialog that opens (also inside its own modal loop): moves it to
+// answer->folder and presses OK once it is there, or presses Cancel for an empty folder.
+// answer must live until answered is set.
+void answer_folder_chooser(folder_answer *answer);
+
+// Texts of a string column of a tree view's model, in model order.
+std::vector<std::string> column_texts(const char *view_name, int column);
+
 // New folder under the system temp folder.
 std::string make_temp_dir(const char *prefix = "dorvanefe-ui");
 void write_file(const std::string &path, const std::string &contents);
