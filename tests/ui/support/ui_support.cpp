@@ -355,9 +355,13 @@ std::string read_file(const std::string &path)
 std::string write_fake_console(const std::string &dir, const std::string &body)
 {
     std::string path = dir + "/dorvane";
+    // The folder may hold quotes or shell characters: quote it for the shell.
+    gchar *quoted = g_shell_quote((dir + "/args.txt").c_str());
+    const std::string args = quoted;
+    g_free(quoted);
     std::string script = "#!/bin/sh\n"
-                         ": > '" + dir + "/args.txt'\n"
-                         "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + dir + "/args.txt'; done\n" +
+                         ": > " + args + "\n"
+                         "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + args + "; done\n" +
                          body + "\nexit 0\n";
     write_file(path, script);
     g_chmod(path.c_str(), 0755);
