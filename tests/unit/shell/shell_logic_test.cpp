@@ -100,6 +100,12 @@ bool is_date_line(const std::string &line)
     return false;
 }
 
+// An item line begins " - "; the lines that continue it are indented by exactly one space.
+bool is_item_line(const std::string &line)
+{
+    return line.starts_with(" - ") || (line.size() > 1 && line[0] == ' ' && line[1] != ' ');
+}
+
 TEST(ReleaseNotes, HeadingChangelogAndDatedEntries)
 {
     std::istringstream text(release_notes_text());
@@ -112,20 +118,31 @@ TEST(ReleaseNotes, HeadingChangelogAndDatedEntries)
     EXPECT_EQ(line, "Changelog:");
     std::getline(text, line);
     EXPECT_EQ(line, "");
-    int dates = 0;
-    bool in_entry = false;
-    while (std::getline(text, line) && line.find(':') == std::string::npos) {
+    // Dated entries, then two acknowledgement sections ("Thanks:"), each a heading followed by
+    // item lines and closed by an empty line (the last one by the end of the text).
+    int dates = 0, sections = 0;
+    bool in_block = false;
+    while (std::getline(text, line)) {
+        bool heading = !line.empty() && line[0] != ' ' && line.back() == ':';
         if (is_date_line(line)) {
+            EXPECT_EQ(sections, 0) << "a dated entry after the acknowledgements: " << line;
+            EXPECT_FALSE(in_block) << line;
             ++dates;
-            in_entry = true;
+            in_block = true;
+        } else if (heading) {
+            EXPECT_FALSE(in_block) << line;
+            ++sections;
+            in_block = true;
         } else if (line.empty()) {
-            in_entry = false;
+            EXPECT_TRUE(in_block) << "two empty lines in a row";
+            in_block = false;
         } else {
-            EXPECT_TRUE(in_entry) << line;
-            EXPECT_EQ(line[0], ' ') << line; // " - " items and their one-space continuations
+            EXPECT_TRUE(in_block) << line;
+            EXPECT_TRUE(is_item_line(line)) << line;
         }
     }
     EXPECT_GE(dates, 1);
+    EXPECT_EQ(sections, 2);
 }
 
 } // namespace
