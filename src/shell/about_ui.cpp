@@ -9,9 +9,14 @@
 #include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
 
+#include <string_view>
+
 namespace {
 
-constexpr const char *program_title = "Dorvane Front End " DORVANEFE_VERSION;
+// The program's name and version as the About box shows them (through the catalogue like every
+// other text); it must follow the version the build sets.
+constexpr const char *program_title = N_("Dorvane Front End 0.40");
+static_assert(std::string_view(program_title) == "Dorvane Front End " DORVANEFE_VERSION);
 
 GtkWidget *centred_label(GtkWidget *box, const char *markup, bool use_markup)
 {
@@ -61,7 +66,7 @@ GtkWidget *about_box_show(int month)
     gtk_misc_set_padding(GTK_MISC(picture), 0, 5);
     gtk_box_pack_start(GTK_BOX(box), picture, FALSE, FALSE, 0);
 
-    gchar *title = g_markup_printf_escaped("<span size=\"xx-large\"><b>%s</b></span>", program_title);
+    gchar *title = g_markup_printf_escaped("<span size=\"xx-large\"><b>%s</b></span>", _(program_title));
     centred_label(box, title, true);
     g_free(title);
 

@@ -3,6 +3,7 @@
 // real dorvanefe program).
 #include "ui_support.h"
 
+#include "shell/about.h"
 #include "shell/app_state.h"
 #include "shell/signal_handlers.h"
 #include "shell/startup.h"
@@ -80,6 +81,21 @@ std::string tooltip_of(GtkWidget *widget)
     return result;
 }
 
+// The texts of every label inside widget, one per line.
+std::string label_texts(GtkWidget *widget)
+{
+    std::string text;
+    if (GTK_IS_LABEL(widget))
+        text = std::string(gtk_label_get_text(GTK_LABEL(widget))) + "\n";
+    if (GTK_IS_CONTAINER(widget)) {
+        GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList *l = children; l; l = l->next)
+            text += label_texts(GTK_WIDGET(l->data));
+        g_list_free(children);
+    }
+    return text;
+}
+
 TEST(ShellCatalogue, TranslatedTextsShowTranslatedAndFixedTextsStayAsTheyAre)
 {
     // "xx" is the tests' own catalogue, compiled into the build tree's catalogue folder.
@@ -109,6 +125,11 @@ TEST(ShellCatalogue, TranslatedTextsShowTranslatedAndFixedTextsStayAsTheyAre)
     gtk_menu_item_activate(GTK_MENU_ITEM(clear));
     EXPECT_EQ(ui::text_view_text("textview_log"), "");
     g_object_unref(menu);
+
+    // The About box's name and version line is looked up too.
+    GtkWidget *about = about_box_show(1);
+    EXPECT_NE(label_texts(about).find("[xx] Dorvane Front End 0.40\n"), std::string::npos) << label_texts(about);
+    gtk_widget_destroy(about);
 
     std::string title;
     ui::when_window_appears("[xx] Error", [&](GtkWidget *dialog) {
