@@ -320,6 +320,21 @@ TEST_F(ShellWindow, LookupWalksUpFromAnyWidgetAndWarnsOnUnknownNames)
 {
     GtkWidget *deep = ui::w("label_cbm_file_repair_healthy_type_static");
     EXPECT_EQ(find_widget(deep, "textview_log"), ui::w("textview_log"));
+    // A menu leads to the widget it is attached to: the File menu to its menu bar item, the
+    // Convert menu to its tool button, both on the main window.
+    EXPECT_EQ(find_widget(ui::w("menuitem_file_open"), "textview_log"), ui::w("textview_log"));
+    GtkWidget *convert = gtk_menu_tool_button_get_menu(GTK_MENU_TOOL_BUTTON(ui::w("menutoolbutton_convert")));
+    ASSERT_NE(convert, nullptr);
+    GtkWidget *version_0 = ui::registered(convert, "menuitem_convert_to_tap_v_0");
+    ASSERT_NE(version_0, nullptr);
+    EXPECT_EQ(find_widget(version_0, "toolbutton_test"), ui::w("toolbutton_test"));
+    // A context menu is attached to nothing: its items find the menu's own names.
+    GtkWidget *popup = popupmenu_report_file_build();
+    GtkWidget *item = ui::registered(popup, "popupmenu_report_show_in_graphical_tape_analysis_tool");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(find_widget(item, "image72"), ui::registered(popup, "image72"));
+    EXPECT_EQ(find_widget(item, "popupmenu_report_file"), popup);
+    gtk_widget_destroy(popup);
 
     ui::log_capture log;
     EXPECT_EQ(find_widget(app_state.main_window, "button_that_is_not_there"), nullptr);
