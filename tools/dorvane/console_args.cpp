@@ -1,6 +1,7 @@
 // Command-line parsing of the stand-in console.
 #include "console_args.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -124,4 +125,14 @@ console_options console_args_parse(const std::vector<std::string> &args)
         }
     }
     return options;
+}
+
+bool console_turbotape_enabled(const console_options &options)
+{
+    const auto named = [](const std::vector<std::string> &ids) {
+        return std::find(ids.begin(), ids.end(), console_turbotape_id) != ids.end();
+    };
+    if (options.doc64 || named(options.scanners_off))
+        return false;
+    return options.scanners_on.empty() || named(options.scanners_on);
 }

@@ -34,5 +34,11 @@ struct console_options {
     std::vector<std::string> errors;  // a switch without its value, a second operation
 };
 
+// The Turbo Tape 250 scanner's identifier in the scanner list and in -do<id> / -no<id>.
+inline constexpr char console_turbotape_id[] = "turbotape";
+
 // Reads the arguments after the program name.
 console_options console_args_parse(const std::vector<std::string> &args);
+// Whether the Turbo Tape scanner runs: not with -doc64 or -noturbotape, nor when -do names
+// only other scanners (a -do switch picks the one scanner that runs besides the ROM scanner).
+bool console_turbotape_enabled(const console_options &options);

@@ -2,6 +2,7 @@
 #include "console_ops.h"
 
 #include "tape/cbm_rom_format.h"
+#include "tape/turbotape_format.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -117,6 +118,14 @@ std::vector<std::uint8_t> audio_header(bool wav, std::uint32_t data_bytes)
     return h;
 }
 
+// The ideal Turbo Tape bit for a pulse within the tolerance of the bits; others are kept.
+std::uint32_t turbotape_ideal(std::uint32_t units, unsigned tolerance)
+{
+    if (units + tolerance < turbotape_pulse_zero || units > turbotape_pulse_one + tolerance)
+        return units;
+    return units < turbotape_threshold ? turbotape_pulse_zero : turbotape_pulse_one;
+}
+
 } // namespace
 
 bool console_image_load(const std::string &path, console_image &image, std::string &error)
@@ -173,7 +182,7 @@ std::string console_audio_name(const std::string &base_name, bool wav)
 }
 
 std::vector<std::uint8_t> console_clean_image(const console_image &image,
-                                              const std::vector<cbm_tape_entry> &entries,
+                                              const std::vector<tape_scan_entry> &entries,
                                               unsigned clean_tolerance, bool add_pause)
 {
     const std::uint8_t version = output_version(image);
@@ -185,8 +194,9 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image,
     tape_pulse p;
     {
         tap_pulse_writer writer(out, version);
-        for (const cbm_tape_entry &e : entries) {
+        for (const tape_scan_entry &e : entries) {
             const bool copy = e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data;
+            const bool turbo = e.format == tape_entry_format::turbotape;
             if (!copy && !dmp) {
                 writer.flush();
                 out.insert(out.end(), image.bytes.begin() + e.offset, image.bytes.begin() + e.end_offset + 1);
@@ -195,7 +205,7 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image,
             reader.seek(e.offset);
             while (reader.position() <= e.end_offset && reader.next(p)) {
                 if (copy && !p.is_long)
-                    p.units = table.ideal(p.units);
+                    p.units = turbo ? turbotape_ideal(p.units, clean_tolerance) : table.ideal(p.units);
                 writer.add(p);
             }
         }

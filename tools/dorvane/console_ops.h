@@ -4,6 +4,7 @@
 
 #include "tape/cbm_rom_scan.h"
 #include "tape/tape_format.h"
+#include "tape/turbotape_scan.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,10 +26,11 @@ std::string console_output_name(const std::string &prefix, const std::string &ba
 // The base name with its extension replaced by ".au" or ".wav".
 std::string console_audio_name(const std::string &base_name, bool wav);
 
-// Recognised copies rewritten with ideal pulse values (pulses within clean_tolerance of one),
+// Recognised copies (ROM copies and Turbo Tape blocks) rewritten with the ideal pulse values of
+// their format (pulses within clean_tolerance of one),
 // everything else kept; a DMP image becomes a TAP version 1 image. add_pause appends 5 s of silence.
 std::vector<std::uint8_t> console_clean_image(const console_image &image,
-                                              const std::vector<cbm_tape_entry> &entries,
+                                              const std::vector<tape_scan_entry> &entries,
                                               unsigned clean_tolerance, bool add_pause);
 // The same pulses as a TAP image of version 0 or 1.
 std::vector<std::uint8_t> console_convert_image(const console_image &image, std::uint8_t version);

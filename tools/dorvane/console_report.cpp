@@ -51,7 +51,7 @@ const char *header_type_name(std::uint8_t type)
     }
 }
 
-void append_entry(std::string &out, const cbm_tape_entry &e, std::uint32_t clock)
+void append_entry(std::string &out, const tape_scan_entry &e, std::uint32_t clock)
 {
     append_format(out, "File Type: %s\n", console_type_descriptor(e));
     append_format(out, "Location: $%04X -> $%04X -> $%04X -> $%04X\n", e.offset, e.data_start, e.data_end,
@@ -79,8 +79,9 @@ void append_entry(std::string &out, const cbm_tape_entry &e, std::uint32_t clock
                   e.checkbyte_ok() ? "PASS" : "FAIL");
     append_format(out, "Read Errors: %u\n", e.read_errors);
     if (!e.end_marker)
-        out += "End-of-data marker: missing\n";
+        out += e.format == tape_entry_format::turbotape ? "Block: broken off\n" : "End-of-data marker: missing\n";
     append_format(out, "CRC32: %08X\n", cbm_crc32(e.block));
+    // Turbo Tape records each block once: its only copy is a FIRST copy.
     out += e.first_copy ? " - File ID : FIRST\n" : " - File ID : REPEAT\n";
     out += "\n";
 }
@@ -102,13 +103,23 @@ std::string console_report_file_name(const std::string &name)
     return out;
 }
 
-const char *console_type_descriptor(const cbm_tape_entry &entry)
+std::vector<tape_scan_entry> console_scan_entries(std::span<const std::uint8_t> image, const tape_header &header,
+                                                  const cbm_scan_options &options, bool turbotape)
 {
+    std::vector<cbm_tape_entry> rom = cbm_rom_scan(image, header, options);
+    if (!turbotape)
+        return tape_entries_of_rom(rom);
+    return turbotape_merge(rom, turbotape_scan(image, header, {options.tolerance}));
+}
+
+const char *console_type_descriptor(const tape_scan_entry &entry)
+{
+    const bool turbo = entry.format == tape_entry_format::turbotape;
     switch (entry.kind) {
     case cbm_entry_kind::header:
-        return "C64 ROM-TAPE HEADER";
+        return turbo ? "TURBOTAPE-250 HEADER" : "C64 ROM-TAPE HEADER";
     case cbm_entry_kind::data:
-        return "C64 ROM-TAPE DATA";
+        return turbo ? "TURBOTAPE-250 DATA" : "C64 ROM-TAPE DATA";
     case cbm_entry_kind::pause:
         return "PAUSE";
     default:
@@ -116,16 +127,17 @@ const char *console_type_descriptor(const cbm_tape_entry &entry)
     }
 }
 
-bool console_checksum_test(const std::vector<cbm_tape_entry> &entries)
+bool console_checksum_test(const std::vector<tape_scan_entry> &entries)
 {
     return std::all_of(entries.begin(), entries.end(),
-                       [](const cbm_tape_entry &e) { return !is_copy(e) || e.checkbyte_ok(); });
+                       [](const tape_scan_entry &e) { return !is_copy(e) || e.checkbyte_ok(); });
 }
 
-bool console_read_test(const std::vector<cbm_tape_entry> &entries)
+bool console_read_test(const std::vector<tape_scan_entry> &entries)
 {
-    return std::all_of(entries.begin(), entries.end(), [](const cbm_tape_entry &e) {
-        return e.kind != cbm_entry_kind::unrecognized && (!is_copy(e) || e.read_errors == 0);
+    return std::all_of(entries.begin(), entries.end(), [](const tape_scan_entry &e) {
+        const bool broken_off = e.format == tape_entry_format::turbotape && !e.end_marker;
+        return e.kind != cbm_entry_kind::unrecognized && (!is_copy(e) || (e.read_errors == 0 && !broken_off));
     });
 }
 
@@ -134,7 +146,7 @@ std::string console_report_text(const console_scan &scan)
     std::string out;
     std::uint64_t recognised = 0;
     unsigned copies = 0;
-    for (const cbm_tape_entry &e : scan.entries) {
+    for (const tape_scan_entry &e : scan.entries) {
         if (e.kind != cbm_entry_kind::unrecognized)
             recognised += e.end_offset - e.offset + 1;
         copies += is_copy(e) ? 1 : 0;
@@ -154,21 +166,22 @@ std::string console_report_text(const console_scan &scan)
     append_format(out, "Read test         : %s\n", console_read_test(scan.entries) ? "PASS" : "FAIL");
     out += "\n - FILE LIST -\n\n";
     const std::uint32_t clock = tape_cpu_clock(scan.header);
-    for (const cbm_tape_entry &e : scan.entries)
+    for (const tape_scan_entry &e : scan.entries)
         append_entry(out, e, clock);
     return out;
 }
 
-std::vector<console_prg> console_prg_files(const std::vector<cbm_tape_entry> &entries)
+std::vector<console_prg> console_prg_files(const std::vector<tape_scan_entry> &entries)
 {
     std::vector<console_prg> files;
+    // A Turbo Tape data block is a FIRST copy that no REPEAT follows: a group of its own.
     const cbm_tape_entry *group_first = nullptr; // the FIRST data copy waiting for its REPEAT
     bool group_done = false;                     // that group already gave its file
-    for (const cbm_tape_entry &e : entries) {
+    for (const tape_scan_entry &e : entries) {
         if (e.kind != cbm_entry_kind::data)
             continue;
-        const bool twin = !e.first_copy && group_first && group_first->has_header == e.has_header &&
-                          group_first->load_address == e.load_address &&
+        const bool twin = !e.first_copy && e.format == tape_entry_format::cbm_rom && group_first &&
+                          group_first->has_header == e.has_header && group_first->load_address == e.load_address &&
                           group_first->end_address == e.end_address;
         if (!twin) {
             group_first = e.first_copy ? &e : nullptr;
@@ -179,7 +192,7 @@ std::vector<console_prg> console_prg_files(const std::vector<cbm_tape_entry> &en
             files.push_back({e.name, e.load_address, e.block});
             group_done = true;
         }
-        if (!e.first_copy)
+        if (!e.first_copy || e.format == tape_entry_format::turbotape)
             group_first = nullptr;
     }
     return files;
@@ -222,7 +235,7 @@ std::string console_prg_file_name(const std::string &tape_name, std::set<std::st
     return name;
 }
 
-std::uint32_t console_tape_crc(const std::vector<cbm_tape_entry> &entries)
+std::uint32_t console_tape_crc(const std::vector<tape_scan_entry> &entries)
 {
     const std::vector<console_prg> files = console_prg_files(entries);
     if (files.empty())

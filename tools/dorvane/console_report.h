@@ -4,9 +4,11 @@
 
 #include "tape/cbm_rom_scan.h"
 #include "tape/tape_format.h"
+#include "tape/turbotape_scan.h"
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,14 @@ struct console_scan {
     std::string tape_name; // shown on the TAP Name line
     std::uint64_t file_size = 0;
     tape_header header;
-    std::vector<cbm_tape_entry> entries;
+    std::vector<tape_scan_entry> entries;
     unsigned tolerance = 10;
 };
+
+// The whole tape's list: the ROM scanner's entries and, when turbotape is set, the Turbo Tape
+// blocks in the stretches the ROM scanner could not read (with the same read tolerance).
+std::vector<tape_scan_entry> console_scan_entries(std::span<const std::uint8_t> image, const tape_header &header,
+                                                  const cbm_scan_options &options, bool turbotape);
 
 // A file name (in the file system's encoding) as it is written into a report, which the front
 // end reads as ISO-8859-1; characters that ISO-8859-1 lacks become '?'.
@@ -30,11 +37,11 @@ std::string console_report_file_name(const std::string &name);
 // The text of dvreport.txt (ISO-8859-1: names are written as the tape holds them).
 std::string console_report_text(const console_scan &scan);
 // Every copy's checkbyte matched.
-bool console_checksum_test(const std::vector<cbm_tape_entry> &entries);
-// No copy had a read error and nothing on the tape was left unrecognised.
-bool console_read_test(const std::vector<cbm_tape_entry> &entries);
+bool console_checksum_test(const std::vector<tape_scan_entry> &entries);
+// No copy had a read error (nor a Turbo Tape block that broke off) and nothing on the tape was left unrecognised.
+bool console_read_test(const std::vector<tape_scan_entry> &entries);
 // Type descriptor of an entry as the report names it.
-const char *console_type_descriptor(const cbm_tape_entry &entry);
+const char *console_type_descriptor(const tape_scan_entry &entry);
 
 // A program file taken from the tape: the first healthy copy of each saved data block.
 struct console_prg {
@@ -43,13 +50,13 @@ struct console_prg {
     std::vector<std::uint8_t> bytes; // without the load address
 };
 
-std::vector<console_prg> console_prg_files(const std::vector<cbm_tape_entry> &entries);
+std::vector<console_prg> console_prg_files(const std::vector<tape_scan_entry> &entries);
 // Joins each file to the one before when it loads right where that one ends.
 std::vector<console_prg> console_prg_unite(const std::vector<console_prg> &files);
 // A file name for a PRG that is not in used yet (and is then added to it).
 std::string console_prg_file_name(const std::string &tape_name, std::set<std::string> &used);
 // CRC-32 over the PRG files of the tape, in tape order; 0 when there are none.
-std::uint32_t console_tape_crc(const std::vector<cbm_tape_entry> &entries);
+std::uint32_t console_tape_crc(const std::vector<tape_scan_entry> &entries);
 
 // One line of dvbatch.txt.
 struct console_batch_row {

@@ -1,5 +1,5 @@
 // dorvane: a stand-in for the Dorvane console that tests, cleans, converts and records
-// tapes in the Commodore ROM format, so the front end can be used and tested end to end.
+// tapes in the Commodore ROM format and Turbo Tape 250, so the front end can be used and tested end to end.
 #include "console_args.h"
 #include "console_ops.h"
 #include "console_report.h"
@@ -74,12 +74,13 @@ console_scan scan_image(const console_image &image, const std::string &name, con
     scan.file_size = image.bytes.size();
     scan.header = image.header;
     scan.tolerance = options.tolerance;
-    scan.entries = cbm_rom_scan(image.bytes, image.header, scan_options(options));
+    scan.entries =
+        console_scan_entries(image.bytes, image.header, scan_options(options), console_turbotape_enabled(options));
     return scan;
 }
 
 // The prg folder is made anew next to the old one and swapped in when complete.
-bool write_prg_folder(const std::vector<cbm_tape_entry> &entries, const console_options &options,
+bool write_prg_folder(const std::vector<tape_scan_entry> &entries, const console_options &options,
                       std::string &error)
 {
     std::vector<console_prg> files = console_prg_files(entries);
@@ -123,10 +124,16 @@ int finish_report(const console_scan &scan, const console_options &options)
     if (options.doprg && !write_prg_folder(scan.entries, options, error))
         return fail(error);
     unsigned copies = 0;
-    for (const cbm_tape_entry &e : scan.entries)
-        copies += e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data;
-    std::printf("%s: %u entries, %u ROM copies, checksum test %s, read test %s\n", scan.tape_name.c_str(),
-                static_cast<unsigned>(scan.entries.size()), copies,
+    unsigned turbo_blocks = 0;
+    for (const tape_scan_entry &e : scan.entries) {
+        if (e.kind != cbm_entry_kind::header && e.kind != cbm_entry_kind::data)
+            continue;
+        ++(e.format == tape_entry_format::turbotape ? turbo_blocks : copies);
+    }
+    const std::string turbo_text =
+        turbo_blocks ? ", " + std::to_string(turbo_blocks) + " Turbo Tape blocks" : std::string();
+    std::printf("%s: %u entries, %u ROM copies%s, checksum test %s, read test %s\n", scan.tape_name.c_str(),
+                static_cast<unsigned>(scan.entries.size()), copies, turbo_text.c_str(),
                 console_checksum_test(scan.entries) ? "PASS" : "FAIL",
                 console_read_test(scan.entries) ? "PASS" : "FAIL");
     return 0;
@@ -248,11 +255,12 @@ int run_batch(const console_options &options)
         console_image image;
         std::string error;
         if (console_image_load(tape.string(), image, error)) {
-            const auto entries = cbm_rom_scan(image.bytes, image.header, scan_options(options));
+            const auto entries = console_scan_entries(image.bytes, image.header, scan_options(options),
+                                                      console_turbotape_enabled(options));
             row.readable = true;
             row.crc = console_tape_crc(entries);
             row.files = static_cast<unsigned>(console_prg_files(entries).size());
-            for (const cbm_tape_entry &e : entries)
+            for (const tape_scan_entry &e : entries)
                 row.copies += e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data;
             row.checksum_ok = console_checksum_test(entries);
             row.read_ok = console_read_test(entries);

@@ -77,3 +77,26 @@ TEST(console_args, unknown_switches_and_errors)
     EXPECT_FALSE(console_args_parse({"-t", "a.tap", "-o", "b.tap"}).errors.empty());
     EXPECT_EQ(console_args_parse({}).operation, console_operation::none);
 }
+
+TEST(console_args, scanner_switches_decide_whether_the_turbo_tape_scanner_runs)
+{
+    struct row {
+        std::vector<std::string> args;
+        bool runs;
+    };
+    const row rows[] = {
+        {{}, true},
+        {{"-novisiload", "-noocean"}, true},
+        {{"-noturbotape"}, false},
+        {{"-novisiload", "-noturbotape"}, false},
+        {{"-doturbotape"}, true},
+        {{"-doocean"}, false},
+        {{"-doc64"}, false},
+        {{"-noc64eof"}, true},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"-t", "a.tap"});
+        EXPECT_EQ(console_turbotape_enabled(console_args_parse(args)), r.runs) << testing::PrintToString(r.args);
+    }
+}

@@ -1,5 +1,6 @@
 // Cleaning, converting and recording tapes, and the output names the front end expects.
 #include "console_ops.h"
+#include "console_report.h"
 
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_format.h"
@@ -32,12 +33,12 @@ console_image image_of(std::vector<std::uint8_t> bytes)
     return image;
 }
 
-std::vector<cbm_tape_entry> scan(const console_image &image)
+std::vector<tape_scan_entry> scan(const console_image &image)
 {
-    return cbm_rom_scan(image.bytes, image.header, {});
+    return console_scan_entries(image.bytes, image.header, {}, true);
 }
 
-std::size_t copies_in(const std::vector<cbm_tape_entry> &entries)
+std::size_t copies_in(const std::vector<tape_scan_entry> &entries)
 {
     std::size_t n = 0;
     for (const cbm_tape_entry &e : entries)

@@ -37,7 +37,7 @@ scanned scan_files(const std::vector<cbm_file> &files, std::uint8_t version = 1)
     tape_header_parse(s.image, s.scan.header);
     s.scan.tape_name = "test.tap";
     s.scan.file_size = s.image.size();
-    s.scan.entries = cbm_rom_scan(s.image, s.scan.header, {});
+    s.scan.entries = console_scan_entries(s.image, s.scan.header, {}, true);
     return s;
 }
 
