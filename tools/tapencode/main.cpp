@@ -1,6 +1,8 @@
 // dorvane-tapencode: records PRG files on a TAP or DMP image the way the Commodore ROM
-// routines save them, optionally with faults, for test fixtures and sample tapes.
+// routines save them (or as Turbo Tape 250), optionally with faults, for test fixtures and
+// sample tapes.
 #include "tape/cbm_rom_encode.h"
+#include "tape/turbotape_encode.h"
 
 #include <glib.h>
 
@@ -36,7 +38,9 @@ void usage()
         "  --flip-parity COPY:BYTE[:BIT]  the same with a wrong parity bit too (a read error)\n"
         "  --no-repeat         record the file without its REPEAT copies\n"
         "  --noise N           N pulses of unreadable noise after the file\n"
-        "  --pause MS          extra silence of MS milliseconds after the file\n",
+        "  --pause MS          extra silence of MS milliseconds after the file\n"
+        "  --turbo             record the file as Turbo Tape 250 (one copy of each block, no jitter;\n"
+        "                      --flip applies to header-first and data-first)\n",
         stderr);
 }
 
@@ -115,8 +119,10 @@ int main(int argc, char **argv)
     bool dmp = false;
     cbm_encode_options options;
     std::vector<cbm_file> files;
+    std::vector<bool> turbo; // per file: recorded as Turbo Tape
     cbm_file next;
     bool named = false;
+    bool next_turbo = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -171,6 +177,10 @@ int main(int argc, char **argv)
             dmp = true;
             continue;
         }
+        if (arg == "--turbo") {
+            next_turbo = true;
+            continue;
+        }
         if (arg == "--no-repeat") {
             next.faults.no_repeat = true;
             continue;
@@ -188,14 +198,32 @@ int main(int argc, char **argv)
         if (!named)
             next.name = default_name(arg);
         files.push_back(std::move(next));
+        turbo.push_back(next_turbo);
         next = cbm_file{};
         named = false;
+        next_turbo = false;
     }
     if (output.empty() || files.empty()) {
         usage();
         return fail("an output (-o) and at least one PRG file are needed");
     }
-    const cbm_pulse_track track = cbm_encode_files(files, options);
+    // Runs of ROM files are recorded in one go, so that their jitter and noise come out as on a
+    // tape of ROM files alone.
+    cbm_pulse_track track;
+    const turbotape_encode_options turbo_options{options.file_gap_ms, options.cpu_clock};
+    for (std::size_t first = 0; first < files.size();) {
+        if (turbo[first]) {
+            turbotape_encode_file(track, files[first++], turbo_options);
+            continue;
+        }
+        std::size_t last = first;
+        while (last < files.size() && !turbo[last])
+            ++last;
+        const cbm_pulse_track part =
+            cbm_encode_files(std::span<const cbm_file>(files).subspan(first, last - first), options);
+        track.cycles.insert(track.cycles.end(), part.cycles.begin(), part.cycles.end());
+        first = last;
+    }
     const std::vector<std::uint8_t> image =
         dmp ? cbm_track_to_dmp(track) : cbm_track_to_tap(track, static_cast<std::uint8_t>(version));
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
