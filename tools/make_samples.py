@@ -3,7 +3,7 @@
 
 The programs on them are written here: a BASIC program with colour and cursor control codes,
 and a machine-code program started by a one-line SYS program. The tapes are recorded with
-dorvane-tapencode, and each fixture's report is written by the stand-in console dorvane as a
+dorvane-tapencode (turbo-tape.tap as Turbo Tape 250), and each fixture's report is written by the stand-in console dorvane as a
 golden file beside it (<fixture>.dvreport.txt).
 
 usage: tools/make_samples.py BUILD_DIR
@@ -169,6 +169,8 @@ def main():
         encode(tapencode, os.path.join(SAMPLES, "damaged-copies.tap"), [
             "--name", "HELLO", "--flip", "data-first:20:3", "--noise", "400", hello,
             "--name", "SYS DEMO", "--flip", "data-repeat:40:6", sysdemo])
+        encode(tapencode, os.path.join(SAMPLES, "turbo-tape.tap"), [
+            "--turbo", "--name", "TURBO HELLO", hello, "--turbo", "--name", "TURBO SYS", sysdemo])
 
         # Fixtures, each showing one thing.
         fixtures = {
