@@ -43,7 +43,7 @@ class scanner
   private:
     bool is_bit(const tape_pulse &p) const { return !p.is_long && p.units >= lowest_ && p.units <= highest_; }
     byte_read read_byte();
-    bool read_block(std::uint32_t pilot_start, cbm_tape_entry &entry);
+    bool read_block(std::uint32_t pilot_start, cbm_tape_entry &entry, tape_pulse_reader::mark &resume);
     void describe(cbm_tape_entry &entry);
     std::uint32_t last_byte() const { return static_cast<std::uint32_t>(reader_.position() - 1); }
 
@@ -74,12 +74,15 @@ byte_read scanner::read_byte()
     return out;
 }
 
-bool scanner::read_block(std::uint32_t pilot_start, cbm_tape_entry &entry)
+// On failure resume is where the search goes on: the end of the pilot read, since no other
+// lock inside a pilot would read anything different after it.
+bool scanner::read_block(std::uint32_t pilot_start, cbm_tape_entry &entry, tape_pulse_reader::mark &resume)
 {
     // The pilot and the countdown must be read cleanly: they tell a block from noise.
     unsigned pilot = 1; // the byte that started the lock
     byte_read b;
     for (;;) {
+        resume = reader_.save();
         b = read_byte();
         if (b.result != byte_result::value || b.error)
             return false;
@@ -195,14 +198,14 @@ std::vector<cbm_tape_entry> scanner::run()
         shift = (shift << 1 | (p.units >= turbotape_threshold ? 1u : 0u)) & 0xFF;
         if (bits < turbotape_pulses_per_byte || shift != turbotape_pilot_byte)
             continue;
-        const tape_pulse_reader::mark after = reader_.save();
+        tape_pulse_reader::mark resume = reader_.save();
         cbm_tape_entry entry;
-        if (read_block(positions[bits % positions.size()], entry)) {
+        const bool found = read_block(positions[bits % positions.size()], entry, resume);
+        bits = 0;
+        if (found)
             entries_.push_back(std::move(entry));
-            bits = 0;
-            continue;
-        }
-        reader_.restore(after);
+        else
+            reader_.restore(resume);
     }
     return std::move(entries_);
 }

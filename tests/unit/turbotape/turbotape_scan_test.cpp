@@ -229,6 +229,39 @@ TEST(turbotape_scan, rom_and_turbo_files_share_one_tape_without_overlapping)
     EXPECT_EQ(s.turbo.size(), 2u);
 }
 
+TEST(turbotape_scan, a_pilot_is_taken_only_when_long_enough_and_followed_by_the_countdown)
+{
+    const cbm_file file = make_file("AFTER", 0x0801, 20);
+    const cbm_pulse_track block = turbotape_encode_files(std::span(&file, 1), {});
+    const auto pilot_then = [&block](unsigned pilot_bytes, std::uint8_t after) {
+        cbm_pulse_track track;
+        for (unsigned i = 0; i <= pilot_bytes; ++i) {
+            const std::uint8_t value = i < pilot_bytes ? turbotape_pilot_byte : after;
+            for (int bit = 7; bit >= 0; --bit)
+                track.cycles.push_back((value >> bit & 1 ? turbotape_pulse_one : turbotape_pulse_zero) *
+                                       tape_cycles_per_unit);
+        }
+        track.cycles.push_back(1000000); // a silence before the real file
+        track.cycles.insert(track.cycles.end(), block.cycles.begin(), block.cycles.end());
+        return cbm_track_to_tap(track, 1);
+    };
+    const struct {
+        const char *what;
+        unsigned pilot_bytes;
+        std::uint8_t after;
+        std::string kinds;
+    } cases[] = {
+        {"a long pilot without countdown", 5000, 0x55, "U P TH TD P "},
+        {"a short pilot with countdown start", turbotape_pilot_min_bytes - 1, turbotape_countdown_start,
+         "U P TH TD P "},
+    };
+    for (const auto &c : cases) {
+        const scanned s = scan(pilot_then(c.pilot_bytes, c.after));
+        EXPECT_EQ(kinds_of(s.all), c.kinds) << c.what;
+        expect_contiguous(s.all, s.image.size());
+    }
+}
+
 TEST(turbotape_merge, blocks_replace_the_unrecognised_stretches_that_hold_them)
 {
     const auto entry = [](cbm_entry_kind kind, std::uint32_t offset, std::uint32_t data_start, std::uint32_t end) {
