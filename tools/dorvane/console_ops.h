@@ -27,8 +27,8 @@ std::string console_output_name(const std::string &prefix, const std::string &ba
 std::string console_audio_name(const std::string &base_name, bool wav);
 
 // Recognised copies (ROM copies and Turbo Tape blocks) rewritten with the ideal pulse values of
-// their format (pulses within clean_tolerance of one),
-// everything else kept; a DMP image becomes a TAP version 1 image. add_pause appends 5 s of silence.
+// their format (pulses within clean_tolerance of one), everything else kept; a DMP image becomes
+// a TAP version 1 image. add_pause appends 5 s of silence.
 std::vector<std::uint8_t> console_clean_image(const console_image &image,
                                               const std::vector<tape_scan_entry> &entries,
                                               unsigned clean_tolerance, bool add_pause);

@@ -132,6 +132,22 @@ TEST(console_turbotape, a_mixed_tape_reports_rom_copies_and_turbo_blocks_as_the_
     EXPECT_EQ(console_prg_files(scan_of(image_of(cbm_track_to_tap(track, 1)), false).entries).size(), 1u);
 }
 
+TEST(console_turbotape, a_block_the_tape_breaks_off_inside_fails_the_read_test_and_gives_no_prg)
+{
+    const cbm_file turbo = make_file("CUT", 0x0801, 100, 6);
+    const std::vector<std::uint8_t> whole = cbm_track_to_tap(turbotape_encode_files(std::span(&turbo, 1), {}), 1);
+    const console_scan full = scan_of(image_of(whole));
+    ASSERT_EQ(full.entries.size(), 3u);
+    std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + full.entries[1].data_start + 8 * 50);
+    tap_size_field_set(cut);
+    const console_scan scan = scan_of(image_of(cut));
+    ASSERT_EQ(scan.entries.size(), 2u);
+    EXPECT_NE(console_report_text(scan).find("File Type: TURBOTAPE-250 DATA\n"), std::string::npos);
+    EXPECT_NE(console_report_text(scan).find("Block: broken off\n"), std::string::npos);
+    EXPECT_FALSE(console_read_test(scan.entries));
+    EXPECT_TRUE(console_prg_files(scan.entries).empty());
+}
+
 TEST(console_turbotape, clean_rewrites_turbo_blocks_with_ideal_pulses)
 {
     const cbm_file turbo = make_file("WOBBLY", 0x0801, 120, 3);

@@ -176,6 +176,17 @@ TEST(turbotape_scan, faults_show_as_a_failed_checkbyte_a_misread_byte_or_an_unre
     ASSERT_EQ(kinds_of(bad.all), "TH TD P ");
     EXPECT_EQ(bad.all[1].read_errors, 1u);
     EXPECT_EQ(bad.all[1].block.size(), 40u);
+
+    // A tape that ends inside a block: what was read is kept, marked as broken off, and the
+    // bits of the last, unfinished byte are left unrecognised.
+    std::vector<std::uint8_t> cut(image.begin(), image.begin() + good.all[1].data_start + 8 * 30 + 3);
+    tap_size_field_set(cut);
+    const scanned broken = scan(cut);
+    ASSERT_EQ(kinds_of(broken.all), "TH TD U ");
+    expect_contiguous(broken.all, broken.image.size());
+    EXPECT_FALSE(broken.all[1].end_marker);
+    EXPECT_FALSE(broken.all[1].has_header);
+    EXPECT_EQ(broken.all[1].block.size(), 29u); // the 30th byte read is taken for the checkbyte
 }
 
 TEST(turbotape_scan, tolerance_decides_which_pulses_are_bits)
