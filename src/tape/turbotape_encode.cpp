@@ -13,11 +13,12 @@ namespace
 void append_byte(std::vector<std::uint32_t> &cycles, std::uint8_t value)
 {
     for (int bit = 7; bit >= 0; --bit)
-        cycles.push_back((value >> bit & 1 ? turbotape_pulse_one : turbotape_pulse_zero) * tape_cycles_per_unit);
+        cycles.push_back((value >> bit & 1 ? turbotape_pulse_one : turbotape_pulse_zero) *
+                         tape_cycles_per_unit);
 }
 
-void append_block(std::vector<std::uint32_t> &cycles, std::uint8_t block_id, std::span<const std::uint8_t> block,
-                  cbm_copy which, const cbm_file_faults &faults)
+void append_block(std::vector<std::uint32_t> &cycles, std::uint8_t block_id,
+                  std::span<const std::uint8_t> block, cbm_copy which, const cbm_file_faults &faults)
 {
     std::vector<std::uint8_t> bytes(block.begin(), block.end());
     bytes.push_back(cbm_checkbyte(block));
@@ -37,7 +38,8 @@ void append_block(std::vector<std::uint32_t> &cycles, std::uint8_t block_id, std
 std::uint32_t silence_cycles(std::uint32_t ms, const turbotape_encode_options &options)
 {
     const std::uint64_t cycles = static_cast<std::uint64_t>(ms) * options.cpu_clock / 1000;
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(cycles, 256 * tape_cycles_per_unit, 0xFFFFFF));
+    return static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(cycles, 256 * tape_cycles_per_unit, 0xFFFFFF));
 }
 
 // Pulse values too short for a Turbo Tape bit and too long for any bit: nothing reads them.
@@ -68,12 +70,14 @@ std::vector<std::uint8_t> turbotape_header_block(const cbm_file &file)
     return block;
 }
 
-void turbotape_encode_file(cbm_pulse_track &track, const cbm_file &file, const turbotape_encode_options &options)
+void turbotape_encode_file(cbm_pulse_track &track, const cbm_file &file,
+                           const turbotape_encode_options &options)
 {
     append_block(track.cycles, turbotape_block_header, turbotape_header_block(file), cbm_copy::header_first,
                  file.faults);
-    const std::span<const std::uint8_t> data =
-        file.prg.size() >= 2 ? std::span<const std::uint8_t>(file.prg).subspan(2) : std::span<const std::uint8_t>();
+    const std::span<const std::uint8_t> data = file.prg.size() >= 2
+                                                   ? std::span<const std::uint8_t>(file.prg).subspan(2)
+                                                   : std::span<const std::uint8_t>();
     append_block(track.cycles, turbotape_block_data, data, cbm_copy::data_first, file.faults);
     if (file.faults.pause_after_ms)
         track.cycles.push_back(silence_cycles(file.faults.pause_after_ms, options));
@@ -84,7 +88,8 @@ void turbotape_encode_file(cbm_pulse_track &track, const cbm_file &file, const t
         track.cycles.push_back(silence_cycles(options.file_gap_ms, options));
 }
 
-cbm_pulse_track turbotape_encode_files(std::span<const cbm_file> files, const turbotape_encode_options &options)
+cbm_pulse_track turbotape_encode_files(std::span<const cbm_file> files,
+                                       const turbotape_encode_options &options)
 {
     cbm_pulse_track track;
     for (const cbm_file &file : files)

@@ -16,8 +16,10 @@ struct turbotape_encode_options {
 // Appends one file to the track: header block and data block, each behind its pilot, then
 // the silence after the file. Of the file's faults, flips in header_first and data_first
 // copies (the only copies Turbo Tape records), the extra pause and the noise apply.
-void turbotape_encode_file(cbm_pulse_track &track, const cbm_file &file, const turbotape_encode_options &options);
+void turbotape_encode_file(cbm_pulse_track &track, const cbm_file &file,
+                           const turbotape_encode_options &options);
 // Records the files in order onto a new track.
-cbm_pulse_track turbotape_encode_files(std::span<const cbm_file> files, const turbotape_encode_options &options);
+cbm_pulse_track turbotape_encode_files(std::span<const cbm_file> files,
+                                       const turbotape_encode_options &options);
 // The 21-byte header block announcing a file.
 std::vector<std::uint8_t> turbotape_header_block(const cbm_file &file);

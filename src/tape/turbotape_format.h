@@ -23,7 +23,7 @@ constexpr std::uint8_t turbotape_threshold = 0x21;
 constexpr unsigned turbotape_pulses_per_byte = 8;
 
 constexpr std::uint8_t turbotape_pilot_byte = 0x02;
-constexpr unsigned turbotape_pilot_bytes = 256;   // as recorded before each block
+constexpr unsigned turbotape_pilot_bytes = 256;    // as recorded before each block
 constexpr unsigned turbotape_pilot_min_bytes = 32; // fewer are not taken for a pilot
 constexpr std::uint8_t turbotape_countdown_start = 0x09;
 constexpr unsigned turbotape_countdown_length = 9; // $09 down to $01

@@ -31,7 +31,8 @@ struct header_info {
 class scanner
 {
   public:
-    scanner(std::span<const std::uint8_t> image, const tape_header &header, const turbotape_scan_options &options)
+    scanner(std::span<const std::uint8_t> image, const tape_header &header,
+            const turbotape_scan_options &options)
         : reader_(image, header),
           lowest_(turbotape_pulse_zero > options.tolerance ? turbotape_pulse_zero - options.tolerance : 1),
           highest_(turbotape_pulse_one + options.tolerance)
@@ -171,7 +172,8 @@ void scanner::describe(cbm_tape_entry &entry)
         return;
     }
     // One data block per header: a second one is a file of its own, without a header.
-    if (last_header_.valid && entry.block.size() == static_cast<std::size_t>(last_header_.end - last_header_.load)) {
+    if (last_header_.valid &&
+        entry.block.size() == static_cast<std::size_t>(last_header_.end - last_header_.load)) {
         entry.has_header = true;
         entry.file_type = last_header_.file_type;
         entry.load_address = last_header_.load;

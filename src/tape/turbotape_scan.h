@@ -29,7 +29,9 @@ struct tape_scan_entry : cbm_tape_entry {
     tape_entry_format format = tape_entry_format::cbm_rom;
 
     tape_scan_entry() = default;
-    tape_scan_entry(cbm_tape_entry entry, tape_entry_format f) : cbm_tape_entry(std::move(entry)), format(f) {}
+    tape_scan_entry(cbm_tape_entry entry, tape_entry_format f) : cbm_tape_entry(std::move(entry)), format(f)
+    {
+    }
 };
 
 // The ROM scanner's list with the Turbo Tape blocks put in place of the unrecognised stretches

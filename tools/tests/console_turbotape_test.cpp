@@ -87,9 +87,9 @@ TEST(console_turbotape, a_mixed_tape_reports_rom_copies_and_turbo_blocks_as_the_
     report_summary summary;
     report_parse_text(console_report_text(scan), rows, summary);
     EXPECT_EQ(types_of(rows),
-              (std::vector<std::string>{"C64 ROM-TAPE HEADER", "C64 ROM-TAPE HEADER", "PAUSE", "C64 ROM-TAPE DATA",
-                                        "C64 ROM-TAPE DATA", "PAUSE", "TURBOTAPE-250 HEADER", "TURBOTAPE-250 DATA",
-                                        "PAUSE"}));
+              (std::vector<std::string>{"C64 ROM-TAPE HEADER", "C64 ROM-TAPE HEADER", "PAUSE",
+                                        "C64 ROM-TAPE DATA", "C64 ROM-TAPE DATA", "PAUSE",
+                                        "TURBOTAPE-250 HEADER", "TURBOTAPE-250 DATA", "PAUSE"}));
     EXPECT_TRUE(summary.checkbyte_test_passed);
     EXPECT_TRUE(summary.read_test_passed);
     long next = tape_header_size;
@@ -135,7 +135,8 @@ TEST(console_turbotape, a_mixed_tape_reports_rom_copies_and_turbo_blocks_as_the_
 TEST(console_turbotape, a_block_the_tape_breaks_off_inside_fails_the_read_test_and_gives_no_prg)
 {
     const cbm_file turbo = make_file("CUT", 0x0801, 100, 6);
-    const std::vector<std::uint8_t> whole = cbm_track_to_tap(turbotape_encode_files(std::span(&turbo, 1), {}), 1);
+    const std::vector<std::uint8_t> whole =
+        cbm_track_to_tap(turbotape_encode_files(std::span(&turbo, 1), {}), 1);
     const console_scan full = scan_of(image_of(whole));
     ASSERT_EQ(full.entries.size(), 3u);
     std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + full.entries[1].data_start + 8 * 50);
@@ -207,15 +208,16 @@ TEST(console_turbotape, a_tape_of_two_turbo_programs_splits_into_two_tapes_that_
         EXPECT_TRUE(started && WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << ": " << error;
     };
     const fs::path tape = tapes / "two.tap";
-    run({TAPENCODE_PROGRAM, "-o", tape.string(), "--turbo", (tapes / "first.prg").string(), "--turbo", "--name",
-         "SECOND", (tapes / "second.prg").string()});
+    run({TAPENCODE_PROGRAM, "-o", tape.string(), "--turbo", (tapes / "first.prg").string(), "--turbo",
+         "--name", "SECOND", (tapes / "second.prg").string()});
     run({DORVANE_PROGRAM, "-t", tape.string()});
 
     std::vector<report_entry> rows;
     report_summary summary;
     ASSERT_TRUE(report_parse(console.string(), rows, summary));
-    EXPECT_EQ(types_of(rows), (std::vector<std::string>{"TURBOTAPE-250 HEADER", "TURBOTAPE-250 DATA", "PAUSE",
-                                                        "TURBOTAPE-250 HEADER", "TURBOTAPE-250 DATA", "PAUSE"}));
+    EXPECT_EQ(types_of(rows),
+              (std::vector<std::string>{"TURBOTAPE-250 HEADER", "TURBOTAPE-250 DATA", "PAUSE",
+                                        "TURBOTAPE-250 HEADER", "TURBOTAPE-250 DATA", "PAUSE"}));
     split_points_analyze(rows);
     ASSERT_TRUE(rows[3].cut_before);
     const fs::path out = root / "pieces";

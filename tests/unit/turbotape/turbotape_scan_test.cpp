@@ -84,7 +84,8 @@ std::vector<std::uint8_t> data_of(const cbm_file &file)
 
 TEST(turbotape_scan, files_come_back_byte_for_byte_from_every_image_kind)
 {
-    const std::vector<cbm_file> files = {make_file("FIRST", 0x0801, 300, 3), make_file("SECOND", 0xC000, 1, 9),
+    const std::vector<cbm_file> files = {make_file("FIRST", 0x0801, 300, 3),
+                                         make_file("SECOND", 0xC000, 1, 9),
                                          make_file("A NAME OF 16 CHR", 0x2000, 4000, 5)};
     const cbm_pulse_track track = turbotape_encode_files(files, {});
     const struct {
@@ -275,7 +276,8 @@ TEST(turbotape_scan, a_pilot_is_taken_only_when_long_enough_and_followed_by_the_
 
 TEST(turbotape_merge, blocks_replace_the_unrecognised_stretches_that_hold_them)
 {
-    const auto entry = [](cbm_entry_kind kind, std::uint32_t offset, std::uint32_t data_start, std::uint32_t end) {
+    const auto entry = [](cbm_entry_kind kind, std::uint32_t offset, std::uint32_t data_start,
+                          std::uint32_t end) {
         cbm_tape_entry e;
         e.kind = kind;
         e.offset = offset;
@@ -285,21 +287,26 @@ TEST(turbotape_merge, blocks_replace_the_unrecognised_stretches_that_hold_them)
         return e;
     };
     using k = cbm_entry_kind;
-    const std::vector<cbm_tape_entry> rom = {entry(k::header, 20, 30, 99), entry(k::unrecognized, 100, 0, 499),
-                                             entry(k::pause, 500, 0, 503), entry(k::unrecognized, 504, 0, 599)};
+    const std::vector<cbm_tape_entry> rom = {
+        entry(k::header, 20, 30, 99), entry(k::unrecognized, 100, 0, 499), entry(k::pause, 500, 0, 503),
+        entry(k::unrecognized, 504, 0, 599)};
     const struct {
         const char *what;
         std::vector<cbm_tape_entry> turbo;
         std::string kinds;
         std::uint32_t first_turbo_offset;
     } cases[] = {
-        {"inside, with noise around", {entry(k::header, 150, 200, 300), entry(k::data, 301, 320, 400)},
-         "RH U TH TD U P U ", 150},
+        {"inside, with noise around",
+         {entry(k::header, 150, 200, 300), entry(k::data, 301, 320, 400)},
+         "RH U TH TD U P U ",
+         150},
         {"filling the stretch", {entry(k::data, 100, 120, 499)}, "RH TD P U ", 100},
         {"pilot under the ROM copy", {entry(k::data, 90, 120, 200)}, "RH TD U P U ", 100},
         {"block under the ROM copy", {entry(k::data, 50, 95, 200)}, "RH U P U ", 0},
-        {"running into the pause", {entry(k::data, 450, 460, 501), entry(k::data, 510, 520, 599)},
-         "RH U P U TD ", 510},
+        {"running into the pause",
+         {entry(k::data, 450, 460, 501), entry(k::data, 510, 520, 599)},
+         "RH U P U TD ",
+         510},
     };
     for (const auto &c : cases) {
         const std::vector<tape_scan_entry> all = turbotape_merge(rom, c.turbo);
