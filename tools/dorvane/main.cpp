@@ -33,7 +33,8 @@ void usage()
                "  -o writes clean.<name>, -ct0/-ct1 writes converted.<name>, next to the image\n"
                "  -au/-wav records the image as Sun AU or Microsoft WAV audio (-sine: sine waves)\n"
                "  -b scans every TAP and DMP image of a folder (-incsubdirs, -sortbycrc) into dvbatch.txt\n"
-               "  -tol N read tolerance in TAP units (default 10)\n",
+               "  -tol N read tolerance in TAP units (default 10)\n"
+               "  -noturbotape, -doc64 or -do<other id> leave out the Turbo Tape 250 scanner\n",
                stderr);
 }
 
