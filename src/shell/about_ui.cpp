@@ -16,7 +16,8 @@ namespace {
 // The program's name and version as the About box shows them (through the catalogue like every
 // other text); it must follow the version the build sets.
 constexpr const char *program_title = N_("Dorvane Front End 0.40");
-static_assert(std::string_view(program_title) == "Dorvane Front End " DORVANEFE_VERSION);
+static_assert(std::string_view(program_title) == "Dorvane Front End " DORVANEFE_VERSION,
+              "the About title names another version than the build");
 
 GtkWidget *centred_label(GtkWidget *box, const char *markup, bool use_markup)
 {
