@@ -1,6 +1,7 @@
 // Scanning a 20 MB tape image of ROM-format files, and walking its pulses.
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_scan.h"
+#include "tape/turbotape_scan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,21 @@ void BM_scan_dmp(benchmark::State &state)
     scan_image(state, true);
 }
 BENCHMARK(BM_scan_dmp)->Unit(benchmark::kMillisecond);
+
+// What the stand-in's Test does: both scanners, and the Turbo Tape blocks merged in.
+void BM_scan_tap_20mb_with_turbotape(benchmark::State &state)
+{
+    const std::vector<std::uint8_t> &image = large_image(false);
+    tape_header header;
+    tape_header_parse(image, header);
+    for (auto _ : state) {
+        auto rom = cbm_rom_scan(image, header, {});
+        auto entries = turbotape_merge(rom, turbotape_scan(image, header, {}));
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(BM_scan_tap_20mb_with_turbotape)->Unit(benchmark::kMillisecond);
 
 void BM_pulse_reader_tap_20mb(benchmark::State &state)
 {
