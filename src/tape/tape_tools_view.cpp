@@ -54,6 +54,12 @@ void tools_store_flip(GtkTreeView *view, const char *path_text, int column)
 
 bool tools_tape_is_tap(const char *title, const char *refusal)
 {
+    // A run names its tape as it starts, while the list still holds the last report's entries:
+    // cutting the new tape at the old offsets would write a wrong tape.
+    if (app_state.console_running.load(std::memory_order_acquire)) {
+        info_dialog(title, _("The console is still working on a tape. Try again when it has finished."));
+        return false;
+    }
     if (tape_is_tap_name(app_state.report_tape_file))
         return true;
     info_dialog(title, refusal);

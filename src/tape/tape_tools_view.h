@@ -13,5 +13,6 @@ void tools_toggle_column(GtkTreeView *view, const char *title, int column, GCall
 void tools_store_set_flags(int column, const std::function<bool(int index, bool current)> &value);
 // Flips boolean column `column` of the file_list_store row shown at path_text in view.
 void tools_store_flip(GtkTreeView *view, const char *path_text, int column);
-// True when the report's tape image can be written by the tools; otherwise tells the user.
+// True when the report's tape image can be written by the tools (a TAP file, no console run in
+// progress); otherwise tells the user.
 bool tools_tape_is_tap(const char *title, const char *refusal);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,7 +76,9 @@ tools_env &env()
 {
     static tools_env e = [] {
         tools_env made{ui::make_temp_dir("tools-console"), ui::make_temp_dir("tools-tapes")};
-        ui::write_fake_console(made.console, "[ -f report.in ] && cp report.in dvreport.txt");
+        // While a file "hold" exists the console keeps running, as a long run on a real tape does.
+        ui::write_fake_console(made.console,
+                               "while [ -f hold ]; do sleep 0.05; done; [ -f report.in ] && cp report.in dvreport.txt");
         ui::start_app({made.console, {}, true});
         return made;
     }();
@@ -374,6 +377,57 @@ TEST(tape_tools_pages, tools_refuse_other_images_and_wait_for_a_report)
         ui::click(r.button);
         EXPECT_EQ(take_dialog(r.title), "<none>") << r.button;
     }
+}
+
+std::vector<std::string> folder_names(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (GDir *dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const gchar *name = g_dir_read_name(dir))
+            names.push_back(name);
+        g_dir_close(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(tape_tools_pages, tools_wait_while_the_console_runs_on_the_next_tape)
+{
+    test_run("tools-demo.tap", demo_report());
+    // The next Test names its tape at once, while the list still shows the last report.
+    tools_env &e = env();
+    const std::string next = e.tapes + "/next-tape.tap";
+    ui::write_file(next, std::string(100, '\x30'));
+    ui::write_file(e.console + "/hold", "");
+    const std::vector<std::string> before = folder_names(e.tapes);
+    app_state.attached_file = next;
+    ui::click("toolbutton_test");
+    ASSERT_TRUE(app_state.console_running);
+    ui::click("button_split_clear_all_split_points");
+    toggle_cell("treeview_file_split", 3, "8");
+    toggle_cell("treeview_tape_editor", 4, "7");
+
+    const struct {
+        const char *button;
+        const char *title;
+    } tools[] = {
+        {"button_split_analyze", "Analyze tape"},
+        {"button_split_split", "Split tape"},
+        {"button_tape_editor_exclude_unrecognized", "Tape Editor"},
+        {"button_tape_editor_save_tape_as", "Tape Editor"},
+        {"button_cbm_file_repair_analyze", "CBM File Repair"},
+        {"button_cbm_file_repair_fix_all", "CBM File Repair"},
+    };
+    for (const auto &t : tools) {
+        ui::click(t.button);
+        EXPECT_EQ(take_dialog(t.title), "The console is still working on a tape. Try again when it has finished.")
+            << t.button;
+    }
+    EXPECT_EQ(folder_names(e.tapes), before) << "the tools wrote a tape";
+
+    g_remove((e.console + "/hold").c_str());
+    EXPECT_TRUE(ui::pump_until([] { return !app_state.console_running && gtk_widget_is_sensitive(ui::w("toolbutton_test")); }));
+    ui::pump_for(50);
 }
 
 }  // namespace
