@@ -119,9 +119,12 @@ void attach_dialog_run()
     const bool attached = file != nullptr;
     if (attached) {
         app_state.attached_file = file;
+        // A file picked from "Recently Used" or a search leaves the dialog without a current
+        // folder: the file's own folder is then where the user was, and where the tools write.
         gchar *folder = gtk_file_chooser_get_current_folder(chooser);
-        if (folder)
-            app_state.last_folder = folder;
+        if (!folder)
+            folder = g_path_get_dirname(file);
+        app_state.last_folder = folder;
         g_free(folder);
         GtkFileFilter *active = gtk_file_chooser_get_filter(chooser);
         for (std::size_t i = 0; i < filters.size(); ++i)

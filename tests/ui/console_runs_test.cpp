@@ -784,3 +784,103 @@ TEST_F(console_runs, open_dialog_describes_attaches_and_remembers_filter_and_fol
     EXPECT_EQ(app_state.attached_file, standard);
     EXPECT_EQ(status_text(), " before");
 }
+
+namespace {
+
+// Picks a file from the open dialog's "Recently Used" list, as a user who clicks that place does.
+struct recent_answer {
+    std::string select;
+    int step = 0;
+    int ticks = 0;
+    bool answered = false;
+};
+
+GtkWidget *find_descendant(GtkWidget *widget, const std::function<bool(GtkWidget *)> &match)
+{
+    if (match(widget))
+        return widget;
+    GtkWidget *found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList *l = children; l && !found; l = l->next)
+            found = find_descendant(GTK_WIDGET(l->data), match);
+        g_list_free(children);
+    }
+    return found;
+}
+
+gboolean answer_from_recent(gpointer data)
+{
+    auto *a = static_cast<recent_answer *>(data);
+    GtkWidget *dialog = visible_file_dialog();
+    if (!dialog)
+        return TRUE;
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    if (++a->ticks > 400) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return FALSE;
+    }
+    if (a->step == 0) {
+        GtkWidget *chooser_widget = find_descendant(dialog, [](GtkWidget *w) {
+            return g_str_equal(G_OBJECT_TYPE_NAME(w), "GtkFileChooserDefault");
+        });
+        if (!chooser_widget)
+            return TRUE;
+        g_signal_emit_by_name(chooser_widget, "recent-shortcut");
+        a->step = 1;
+        return TRUE;
+    }
+    if (a->step == 1) {
+        // The file list is the tree view with the Name, Size and Modified columns.
+        GtkWidget *files = find_descendant(dialog, [](GtkWidget *w) {
+            if (!GTK_IS_TREE_VIEW(w) || !gtk_widget_get_visible(w))
+                return false;
+            GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(w));
+            const bool many = g_list_length(columns) >= 3;
+            g_list_free(columns);
+            return many;
+        });
+        GtkTreeModel *model = files ? gtk_tree_view_get_model(GTK_TREE_VIEW(files)) : nullptr;
+        if (!model || gtk_tree_model_iter_n_children(model, nullptr) < 1)
+            return TRUE;
+        GtkTreePath *path = gtk_tree_path_new_first();
+        gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(files)), path);
+        gtk_tree_path_free(path);
+        a->step = 2;
+        return TRUE;
+    }
+    if (!selected_is(chooser, a->select))
+        return TRUE;
+    gchar *folder = gtk_file_chooser_get_current_folder(chooser);
+    const bool without_folder = folder == nullptr;
+    g_free(folder);
+    if (!without_folder)
+        return TRUE;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    a->answered = true;
+    return FALSE;
+}
+
+}  // namespace
+
+TEST_F(console_runs, file_picked_from_recently_used_makes_its_own_folder_the_last_folder)
+{
+    const std::string elsewhere = join(console_environment::root, "elsewhere");
+    g_mkdir(elsewhere.c_str(), 0700);
+    const std::string picked = join(elsewhere, "recent.tap");
+    write_file(picked, std::string("C64-TAPE-RAW\x01\x00\x00\x00\x04\x00\x00\x00\x30\x30\x30\x30", 24));
+    gchar *uri = g_filename_to_uri(picked.c_str(), nullptr, nullptr);
+    gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
+    app_state.last_folder = tapes;
+
+    recent_answer answer;
+    answer.select = picked;
+    g_timeout_add(50, answer_from_recent, &answer);
+    click("toolbutton_open_file");
+    ASSERT_TRUE(answer.answered) << "stuck at step " << answer.step;
+
+    EXPECT_EQ(app_state.attached_file, picked);
+    // Not the folder of the tape attached before: the tools write beside the tape they were given.
+    EXPECT_EQ(app_state.last_folder, elsewhere);
+}
