@@ -170,8 +170,12 @@ void console_batch_run()
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), app_state.last_folder.c_str());
     const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
     gchar *folder = nullptr;
-    if (answer == GTK_RESPONSE_OK || answer == GTK_RESPONSE_ACCEPT)
+    if (answer == GTK_RESPONSE_OK || answer == GTK_RESPONSE_ACCEPT) {
         folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+        // "Recently Used" shows no folder of its own: the folder picked in its list is the choice.
+        if (!folder)
+            folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    }
     gtk_widget_destroy(dialog);
     if (!folder)
         return;

@@ -884,3 +884,27 @@ TEST_F(console_runs, file_picked_from_recently_used_makes_its_own_folder_the_las
     // Not the folder of the tape attached before: the tools write beside the tape they were given.
     EXPECT_EQ(app_state.last_folder, elsewhere);
 }
+
+TEST_F(console_runs, batch_folder_picked_from_recently_used_is_scanned)
+{
+    const std::string batch_dir = join(console_environment::root, "recent batch");
+    g_mkdir(batch_dir.c_str(), 0700);
+    // The folder chooser lists the folders of the files used recently.
+    const std::string used = join(batch_dir, "used.tap");
+    write_file(used, "C64-TAPE-RAW\x01");
+    gchar *uri = g_filename_to_uri(used.c_str(), nullptr, nullptr);
+    gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
+
+    recent_answer answer;
+    answer.select = batch_dir;
+    g_timeout_add(50, answer_from_recent, &answer);
+    run_held("toolbutton_batch");
+    ASSERT_TRUE(answer.answered) << "stuck at step " << answer.step;
+
+    EXPECT_EQ(app_state.last_folder, batch_dir);
+    const std::vector<std::string> args = console_args();
+    ASSERT_GE(args.size(), 2u);
+    EXPECT_EQ(args[args.size() - 2], "-b");
+    EXPECT_EQ(args.back(), batch_dir);
+}
