@@ -89,6 +89,26 @@ bool selected_name(std::string &name)
     return found;
 }
 
+// The console names its files in ISO-8859-1; the list and the name entries need UTF-8.
+std::string shown_name(const std::string &name)
+{
+    if (g_utf8_validate(name.c_str(), -1, nullptr))
+        return name;
+    gchar *converted = g_convert(name.c_str(), -1, "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
+    std::string result = converted ? converted : name;
+    g_free(converted);
+    return result;
+}
+
+// Shows a row's file name as text; the model keeps the name as the folder gave it, for the path.
+void file_name_cell(GtkTreeViewColumn *, GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *iter, gpointer)
+{
+    gchar *name = nullptr;
+    gtk_tree_model_get(model, iter, 0, &name, -1);
+    g_object_set(renderer, "text", name ? shown_name(name).c_str() : "", nullptr);
+    g_free(name);
+}
+
 std::string path_in_prg_folder(const std::string &name)
 {
     gchar *path = g_build_filename(prg_folder().c_str(), name.c_str(), nullptr);
@@ -188,8 +208,8 @@ void prg_list_setup()
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 0, GTK_SORT_ASCENDING);
     GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
     g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(0));
-    GtkTreeViewColumn *column =
-        gtk_tree_view_column_new_with_attributes(_(" File name "), renderer, "text", 0, nullptr);
+    GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(_(" File name "), renderer, nullptr);
+    gtk_tree_view_column_set_cell_data_func(column, renderer, file_name_cell, nullptr, nullptr);
     gtk_tree_view_column_set_sort_column_id(column, 0);
     gtk_tree_view_append_column(view, column);
     gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
@@ -245,7 +265,7 @@ void prg_view_selected(int kind)
     std::string name;
     if (!selected_name(name))
         return;
-    decode_into_view(kind, path_in_prg_folder(name), name);
+    decode_into_view(kind, path_in_prg_folder(name), shown_name(name));
     if (kind >= 0 && kind < prg_view_count)
         gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_prg_views")), kind);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -738,4 +739,47 @@ TEST_F(prg_list, save_a_copy_writes_the_selected_file_and_logs_a_failure)
     EXPECT_EQ(log.back(), '\n');
     EXPECT_FALSE(g_file_test(failing.path.c_str(), G_FILE_TEST_EXISTS));
     app_state.report_dir.clear();
+}
+
+TEST_F(prg_list, a_file_name_in_iso_8859_1_is_listed_and_named_as_text)
+{
+    // The console names a file after the tape's program, in ISO-8859-1: "£ZAP.prg".
+    const std::string raw = "\xA3ZAP.prg";
+    const std::string in = join(dir, "prg.in");
+    write_file(join(in, raw), hello_basic);
+    run_test(true);
+    g_remove(join(in, raw).c_str());
+
+    // The model keeps the name as the folder gave it, so the file is found by it.
+    const std::vector<std::string> names = list_names();
+    ASSERT_NE(std::find(names.begin(), names.end(), raw), names.end());
+
+    GtkTreeView *view = GTK_TREE_VIEW(widget("treeview_prgfiles"));
+    GtkTreeModel *model = gtk_tree_view_get_model(view);
+    GtkTreeViewColumn *column = gtk_tree_view_get_column(view, 0);
+    GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    ASSERT_NE(cells, nullptr);
+    GtkCellRenderer *renderer = GTK_CELL_RENDERER(cells->data);
+    g_list_free(cells);
+    std::vector<std::string> shown;
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
+        gchar *text = nullptr;
+        g_object_get(renderer, "text", &text, nullptr);
+        shown.push_back(text ? text : "<none>");
+        g_free(text);
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "\xC2\xA3ZAP.prg"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "alpha.prg"), shown.end());
+    for (const std::string &text : shown)
+        EXPECT_TRUE(g_utf8_validate(text.c_str(), -1, nullptr)) << text;
+
+    set_page(2);
+    move_cursor_to(raw);
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_basic_filename") == "\xC2\xA3ZAP.prg"; }));
+    std::string listing;
+    ASSERT_TRUE(basic_listing(as_bytes(hello_basic), listing));
+    EXPECT_EQ(view_text("textview_prgfiles_basic"), listing);
+    run_test(true);
 }
