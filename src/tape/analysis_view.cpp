@@ -287,6 +287,11 @@ void analysis_jump(long offset)
 
 void analysis_show_offset(long offset)
 {
+    // A run names its tape as it starts, while the offset comes from the last report's entries.
+    if (app_state.console_running.load(std::memory_order_acquire)) {
+        info_dialog(_("Tape Analysis"), _("The console is still working on a tape. Try again when it has finished."));
+        return;
+    }
     if (analysis.parsed_path && *analysis.parsed_path == app_state.report_tape_file) {
         if (offset < image_length())
             analysis_jump(offset);

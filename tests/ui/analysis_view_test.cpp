@@ -225,6 +225,25 @@ TEST(AnalysisView, ShowOffsetOfAnotherTapeAsksBeforeParsing)
     EXPECT_EQ(analysis_status().first_line, 10);
 }
 
+TEST(AnalysisView, ShowOffsetWaitsWhileTheConsoleRunsOnTheNextTape)
+{
+    start();
+    // The run has named its tape already; the offset still comes from the last report.
+    const std::string parsed = make_tape("parsed.tap", 3000);
+    parse_attached(parsed);
+    app_state.report_tape_file = parsed;
+    gtk_adjustment_set_value(adjustment(), 0);
+    ui::pump_for(50);
+    app_state.console_running = true;
+    analysis_show_offset(20 + 6 * 700);
+    ui::pump_pending();
+    GtkWidget *refusal = ui::window_titled("Tape Analysis");
+    app_state.console_running = false;
+    ASSERT_NE(refusal, nullptr);
+    gtk_widget_destroy(refusal);
+    EXPECT_EQ(analysis_status().first_line, 0);
+}
+
 TEST(AnalysisView, ShowOffsetBeforeThePageWasEverShownParsesOnceTheAreaIsConfigured)
 {
     const std::string dir = ui::make_temp_dir("analysis-wait");
