@@ -68,6 +68,10 @@ void on_textview_report_populate_popup(GtkTextView *, GtkMenu *menu, gpointer)
 {
     if (app_state.report_tape_file.empty() || app_state.report_shows_release_notes)
         return;
+    // A run names its tape as it starts, while the view still shows the last report: a copy
+    // would carry the next tape's name.
+    if (app_state.console_running.load(std::memory_order_acquire))
+        return;
     GtkWidget *separator = gtk_separator_menu_item_new();
     gtk_widget_show(separator);
     gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), separator);

@@ -464,6 +464,19 @@ TEST_F(report_view, batch_empties_the_list_and_logs_the_note)
     EXPECT_EQ(ui::window_titled("Save report to HTML file"), nullptr);
 }
 
+TEST_F(report_view, no_text_copy_is_offered_while_the_console_runs_on_the_next_tape)
+{
+    run_test(fixture("report-layout.txt"));
+    app_state.console_running = true;
+    GtkWidget *menu = gtk_menu_new();
+    g_signal_emit_by_name(ui::w("textview_report"), "populate-popup", menu);
+    app_state.console_running = false;
+    GList *items = gtk_container_get_children(GTK_CONTAINER(menu));
+    EXPECT_EQ(g_list_length(items), 0u);
+    g_list_free(items);
+    gtk_widget_destroy(menu);
+}
+
 TEST_F(report_view, text_copy_holds_what_the_view_shows)
 {
     run_test(fixture("report-layout.txt"));
