@@ -53,6 +53,13 @@ void app_startup(int *argc, char ***argv)
         gtk_text_view_set_pixels_above_lines(view, 2);
         gtk_text_view_set_pixels_below_lines(view, 2);
     }
+    // Text views and entries take drops of their own (the report would refuse a tape, the log
+    // and the entries would paste its address): let a dropped tape reach the window anywhere.
+    for (const char *name : {"textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm",
+                             "textview_prgfiles_basic", "textentry_prg_hexview_filename",
+                             "textentry_prg_dasm_filename", "textentry_prg_basic_filename"})
+        gtk_drag_dest_unset(find_widget(window, name));
+    gtk_drag_dest_unset(gtk_bin_get_child(GTK_BIN(find_widget(window, "comboboxentry_additional_params"))));
     font_apply("lucida console 9");
 
     gchar *cwd = g_get_current_dir();

@@ -388,6 +388,14 @@ TEST_F(ShellWindow, InitialStatesOfThePagesAndScales)
     guint info = 99;
     EXPECT_TRUE(gtk_target_list_find(drops, gdk_atom_intern_static_string("text/uri-list"), &info));
     EXPECT_EQ(info, 0u);
+    // No text view or entry catches a dropped tape before the window does.
+    for (const char *name : {"textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm",
+                             "textview_prgfiles_basic", "textentry_prg_hexview_filename",
+                             "textentry_prg_dasm_filename", "textentry_prg_basic_filename"})
+        EXPECT_EQ(gtk_drag_dest_get_target_list(ui::w(name)), nullptr) << name;
+    EXPECT_EQ(gtk_drag_dest_get_target_list(
+                  gtk_bin_get_child(GTK_BIN(ui::w("comboboxentry_additional_params")))),
+              nullptr);
     EXPECT_EQ(app_state.console_dir, g_get_current_dir());
 
     GtkStatusbar *status = GTK_STATUSBAR(ui::w("statusbar_mainwin"));
