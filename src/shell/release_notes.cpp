@@ -10,7 +10,7 @@ const char *release_notes_text()
               "Changelog:\n"
               "\n"
               "18 Dec 2026\n"
-              " - First release of the rewritten front end, built with GTK+ 2 and C++20.\n"
+              " - First release of the front end, built with GTK+ 2 and C++20.\n"
               " - Test, Batch, Clean, Convert (TAP v 0 or v 1) and Record (Sun AU or\n"
               " Microsoft WAV) run the Dorvane console in the background.\n"
               " - Interactive report with a coloured tape layout bar, summary and file\n"
