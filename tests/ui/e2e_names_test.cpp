@@ -47,36 +47,6 @@ e2e_env &env()
     return e;
 }
 
-bool run_finished()
-{
-    return app_state.console_command.empty() && !app_state.console_running.load() &&
-           gtk_widget_get_sensitive(ui::w("toolbutton_open_file"));
-}
-
-void run(const char *button)
-{
-    ui::click(button);
-    ASSERT_FALSE(app_state.console_command.empty()) << button << " started no run";
-    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << button << " did not complete";
-    ui::pump_for(50);
-}
-
-void drop_and_test(const std::string &path)
-{
-    GtkSelectionData *data = g_slice_new0(GtkSelectionData); // gtk_selection_data_free takes a slice
-    data->target = gdk_atom_intern_static_string("text/uri-list");
-    data->display = gdk_display_get_default();
-    gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    gchar *uris[] = {uri, nullptr};
-    ASSERT_TRUE(gtk_selection_data_set_uris(data, uris));
-    g_signal_emit_by_name(ui::w("mainwindow"), "drag-data-received", nullptr, 10, 10, data, 0u, GDK_CURRENT_TIME);
-    g_free(uri);
-    gtk_selection_data_free(data);
-    ASSERT_EQ(app_state.attached_file, path);
-    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << "the Test did not complete";
-    ui::pump_for(50);
-}
-
 std::string log_text() { return ui::text_view_text("textview_log"); }
 
 class e2e_names : public ::testing::Test {

@@ -51,49 +51,6 @@ std::string tapes_folder()
     return folder;
 }
 
-bool run_finished()
-{
-    return app_state.console_command.empty() && !app_state.console_running.load() &&
-           gtk_widget_get_sensitive(ui::w("toolbutton_open_file"));
-}
-
-// Starts the operation of button and waits for its completion.
-void run(const char *button)
-{
-    ASSERT_TRUE(gtk_widget_get_sensitive(ui::w(button))) << button;
-    ui::click(button);
-    ASSERT_FALSE(app_state.console_command.empty()) << button << " started no run";
-    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << button << " did not complete";
-    ui::pump_for(50);
-}
-
-// Drops the file on the main window; the drop attaches it and tests it.
-void drop_and_test(const std::string &path)
-{
-    GtkSelectionData *data = g_slice_new0(GtkSelectionData); // gtk_selection_data_free takes a slice
-    data->target = gdk_atom_intern_static_string("text/uri-list");
-    data->display = gdk_display_get_default();
-    gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    gchar *uris[] = {uri, nullptr};
-    ASSERT_TRUE(gtk_selection_data_set_uris(data, uris));
-    g_signal_emit_by_name(ui::w("mainwindow"), "drag-data-received", nullptr, 10, 10, data, 0u, GDK_CURRENT_TIME);
-    g_free(uri);
-    gtk_selection_data_free(data);
-    ASSERT_EQ(app_state.attached_file, path);
-    ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << "the Test did not complete";
-    ui::pump_for(50);
-}
-
-// Activates an item of the menu attached to a menu tool button, as choosing it does.
-void choose(const char *menu_button, const char *item)
-{
-    GtkWidget *menu = gtk_menu_tool_button_get_menu(GTK_MENU_TOOL_BUTTON(ui::w(menu_button)));
-    ASSERT_NE(menu, nullptr);
-    GtkWidget *menu_item = ui::registered(menu, item);
-    ASSERT_NE(menu_item, nullptr) << item;
-    ui::click(menu_item);
-}
-
 std::string tap_name_line()
 {
     const std::string report = ui::read_file(join(env().console, "dvreport.txt"));

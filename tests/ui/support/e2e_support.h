@@ -19,4 +19,13 @@ std::string temp_folder(const char *prefix);
 // Makes folder a console folder: a copy of the stand-in and of the scanner list.
 void console_folder_fill(const std::string &folder);
 
+// A console run is over: the command is freed, the worker done, the controls back.
+bool run_finished();
+// Starts the operation of button and waits for its completion.
+void run(const char *button);
+// Drops the file on the main window as a file manager would; the drop attaches it and tests it.
+void drop_and_test(const std::string &path);
+// Activates an item of the menu attached to a menu tool button, as choosing it does.
+void choose(const char *menu_button, const char *item);
+
 } // namespace e2e
