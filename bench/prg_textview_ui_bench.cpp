@@ -61,7 +61,7 @@ void bm_textview_set_listing(benchmark::State &state)
     }
     const std::string text = listing_of_size(0x100000);
     for (auto _ : state) {
-        prg_view_show(1, text, "big.prg");
+        prg_view_show(prg_view::dasm, text, "big.prg");
         // Include the layout work GTK does after the text changes.
         while (gtk_events_pending())
             gtk_main_iteration();
@@ -80,9 +80,9 @@ void bm_textview_replace_text_only(benchmark::State &state)
     const std::string text = listing_of_size(0x100000);
     const std::string small = listing_of_size(100);
     for (auto _ : state) {
-        prg_view_show(1, text, "big.prg");
+        prg_view_show(prg_view::dasm, text, "big.prg");
         state.PauseTiming();
-        prg_view_show(1, small, "small.prg");
+        prg_view_show(prg_view::dasm, small, "small.prg");
         while (gtk_events_pending())
             gtk_main_iteration();
         state.ResumeTiming();

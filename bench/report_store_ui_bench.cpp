@@ -12,10 +12,17 @@
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "shell/startup.h"
+#include "shell/ui_helpers.h"
 
 #include "bench_reports.h"
 
 namespace {
+
+void pump()
+{
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
 
 // Starts the program once (in a temp console folder holding the report); false without a display.
 bool start_program()
@@ -45,8 +52,7 @@ bool start_program()
     g_free(dir);
     app_startup(&argc, &argv);
     gtk_widget_show(app_state.main_window);
-    while (gtk_events_pending())
-        gtk_main_iteration();
+    pump();
     started = 1;
     return true;
 }
@@ -61,8 +67,7 @@ void report_rebuild_10000(benchmark::State &state)
         report_rebuild(false);
         // The views measure their new rows when idle; that is the views' time, not the rebuild's.
         state.PauseTiming();
-        while (gtk_events_pending())
-            gtk_main_iteration();
+        pump();
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(
@@ -79,10 +84,41 @@ void report_rebuild_and_views_10000(benchmark::State &state)
     }
     for (auto _ : state) {
         report_rebuild(false);
-        while (gtk_events_pending())
-            gtk_main_iteration();
+        pump();
     }
 }
 BENCHMARK(report_rebuild_and_views_10000)->Unit(benchmark::kMillisecond);
+
+void show_page(const char *notebook, int page)
+{
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(find_widget(app_state.main_window, notebook)), page);
+    pump();
+}
+
+// As above once the user has looked at the tape editor and the split page (which realises
+// their views) and has the interactive list on screen, as after a Test: every view then
+// measures all its rows. Runs last, since the views stay realised.
+void report_rebuild_and_realised_views_10000(benchmark::State &state)
+{
+    if (!start_program()) {
+        state.SkipWithError("no display: run under Xvfb");
+        return;
+    }
+    show_page("notebook_main", 4);
+    show_page("notebook_tools", 0);
+    show_page("notebook_tools", 1);
+    show_page("notebook_main", 0);
+    show_page("notebook_report", 1);
+    for (const char *name : {"treeview_file_list", "treeview_file_split", "treeview_tape_editor"})
+        if (!GTK_WIDGET_REALIZED(find_widget(app_state.main_window, name))) {
+            state.SkipWithError("a view of the entries is not realised");
+            return;
+        }
+    for (auto _ : state) {
+        report_rebuild(false);
+        pump();
+    }
+}
+BENCHMARK(report_rebuild_and_realised_views_10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,16 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
-
-namespace {
-
-void layout_40mb(benchmark::State &state)
+namespace
 {
-    // ROM-loader-like pulses with an occasional 24-bit pause.
-    const auto image = bench_rom_like_tap(40u << 20, 100000);
+
+// Lays image out once per iteration; counts the arrays of the layout and the bytes per second
+// over the image (wall clock: the layout shares its work out over several threads). The
+// benchmark's argument is the thread count (0: one per processor the program may run on).
+void time_layout(benchmark::State &state, const std::vector<std::uint8_t> &image)
+{
+    analysis_layout_split split;
+    split.threads = static_cast<unsigned>(state.range(0));
     analysis_layout layout;
     for (auto _ : state) {
-        analysis_layout_build(image, layout);
+        analysis_layout_build(image, layout, split);
         benchmark::DoNotOptimize(layout.raw_workspace.data());
     }
     const std::size_t bytes = layout.raw_workspace.size() * sizeof(std::uint16_t) +
@@ -25,8 +28,34 @@ void layout_40mb(benchmark::State &state)
                                  layout.offset_map.capacity() * sizeof(std::uint32_t);
     state.counters["array_bytes"] = static_cast<double>(bytes);
     state.counters["allocated_bytes"] = static_cast<double>(capacity);
+    state.counters["entries"] = static_cast<double>(layout.raw_workspace.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
-BENCHMARK(layout_40mb)->Unit(benchmark::kMillisecond);
+
+// On one thread, on two (a small CI machine) and on all processors.
+void in_wall_clock_ms(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("threads")->Arg(1)->Arg(2)->Arg(0);
+}
+
+void layout_40mb(benchmark::State &state)
+{
+    // ROM-loader-like pulses with an occasional 24-bit pause.
+    time_layout(state, bench_rom_like_tap(40u << 20, 100000));
+}
+BENCHMARK(layout_40mb)->Apply(in_wall_clock_ms);
+
+// 16 MB images of one extreme each.
+void layout_16mb(benchmark::State &state, bench_tape_kind kind)
+{
+    time_layout(state, bench_tape(kind, 16u << 20));
+}
+BENCHMARK_CAPTURE(layout_16mb, countdowns, bench_tape_kind::countdowns)->Apply(in_wall_clock_ms);
+BENCHMARK_CAPTURE(layout_16mb, pilot, bench_tape_kind::pilot)->Apply(in_wall_clock_ms);
+BENCHMARK_CAPTURE(layout_16mb, random_pulses, bench_tape_kind::random_pulses)->Apply(in_wall_clock_ms);
+BENCHMARK_CAPTURE(layout_16mb, tap_long_pulses, bench_tape_kind::tap_long_pulses)->Apply(in_wall_clock_ms);
+BENCHMARK_CAPTURE(layout_16mb, dmp_long_pulses, bench_tape_kind::dmp_long_pulses)->Apply(in_wall_clock_ms);
+BENCHMARK_CAPTURE(layout_16mb, tap_v0_zeros, bench_tape_kind::tap_v0_zeros)->Apply(in_wall_clock_ms);
+BENCHMARK_CAPTURE(layout_16mb, tap_v1_zeros, bench_tape_kind::tap_v1_zeros)->Apply(in_wall_clock_ms);
 
 } // namespace

@@ -1,10 +1,13 @@
-// Scanning a 20 MB tape image of ROM-format files, and walking its pulses.
+// Scanning a 20 MB tape image of ROM-format files, and walking its pulses; and the tape the
+// stand-in console's Test is timed on: ten programs of 50 000 bytes, 20.4 MB as a TAP.
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_scan.h"
 #include "tape/turbotape_scan.h"
 
 #include <benchmark/benchmark.h>
 
+#include <span>
+#include <string>
 #include <vector>
 
 namespace
@@ -15,46 +18,60 @@ constexpr std::size_t image_size = 20 * 1000 * 1000;
 // Programs of 16 KB with a few noisy stretches between them, as version 1 TAP or DMP.
 const std::vector<std::uint8_t> &large_image(bool dmp)
 {
-    static const std::vector<std::uint8_t> images[2] = {
-        [] {
-            std::vector<cbm_file> files;
-            cbm_file file;
-            file.prg = {0x01, 0x08};
-            for (int i = 0; i < 16384; ++i)
-                file.prg.push_back(static_cast<std::uint8_t>(i * 131 + 7));
-            // One file takes about 27 136 + 2 * 5 376 + 4 * (192 + 16 384) * 20 / 4 pulses.
-            while (files.size() * 690000 < image_size) {
-                file.name = "FILE " + std::to_string(files.size());
-                file.faults.noise_after = files.size() % 3 == 0 ? 500 : 0;
-                files.push_back(file);
-            }
-            return cbm_track_to_tap(cbm_encode_files(files, {}), 1);
-        }(),
-        [] {
-            std::vector<cbm_file> files;
-            cbm_file file;
-            file.prg = {0x01, 0x08};
-            for (int i = 0; i < 16384; ++i)
-                file.prg.push_back(static_cast<std::uint8_t>(i * 131 + 7));
-            while (files.size() * 1380000 < image_size) {
-                file.name = "FILE " + std::to_string(files.size());
-                files.push_back(file);
-            }
-            return cbm_track_to_dmp(cbm_encode_files(files, {}));
-        }(),
+    // Copies of one program of 16 KB, as many as fill image_size at bytes_per_file each.
+    const auto files = [](std::size_t bytes_per_file, bool noisy) {
+        cbm_file file;
+        file.prg = {0x01, 0x08};
+        for (int i = 0; i < 16384; ++i)
+            file.prg.push_back(static_cast<std::uint8_t>(i * 131 + 7));
+        std::vector<cbm_file> all;
+        while (all.size() * bytes_per_file < image_size) {
+            file.name = "FILE " + std::to_string(all.size());
+            file.faults.noise_after = noisy && all.size() % 3 == 0 ? 500 : 0;
+            all.push_back(file);
+        }
+        return cbm_encode_files(all, {});
     };
+    // One file takes about 27 136 + 2 * 5 376 + 4 * (192 + 16 384) * 20 / 4 pulses: a byte each
+    // on a TAP, two on a DMP.
+    static const std::vector<std::uint8_t> images[2] = {cbm_track_to_tap(files(690000, true), 1),
+                                                        cbm_track_to_dmp(files(1380000, false))};
     return images[dmp ? 1 : 0];
+}
+
+// Runs scan over image, its header parsed, once per iteration.
+template <typename Scan>
+void time_scan(benchmark::State &state, const std::vector<std::uint8_t> &image, Scan scan)
+{
+    tape_header header;
+    tape_header_parse(image, header);
+    for (auto _ : state) {
+        auto entries = scan(image, header);
+        benchmark::DoNotOptimize(entries.data());
+    }
+}
+
+std::vector<cbm_tape_entry> rom_scan(std::span<const std::uint8_t> image, const tape_header &header)
+{
+    return cbm_rom_scan(image, header, {});
+}
+
+std::vector<cbm_tape_entry> turbo_scan(std::span<const std::uint8_t> image, const tape_header &header)
+{
+    return turbotape_scan(image, header, {});
+}
+
+// What the stand-in's Test does: both scanners, and the Turbo Tape blocks merged in.
+std::vector<tape_scan_entry> test_scan(std::span<const std::uint8_t> image, const tape_header &header)
+{
+    const std::vector<cbm_tape_entry> rom = cbm_rom_scan(image, header, {});
+    return turbotape_merge(rom, turbotape_scan(image, header, {}));
 }
 
 void scan_image(benchmark::State &state, bool dmp)
 {
     const std::vector<std::uint8_t> &image = large_image(dmp);
-    tape_header header;
-    tape_header_parse(image, header);
-    for (auto _ : state) {
-        auto entries = cbm_rom_scan(image, header, {});
-        benchmark::DoNotOptimize(entries.data());
-    }
+    time_scan(state, image, rom_scan);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
     state.counters["image_MB"] = static_cast<double>(image.size()) / 1e6;
 }
@@ -71,20 +88,63 @@ void BM_scan_dmp(benchmark::State &state)
 }
 BENCHMARK(BM_scan_dmp)->Unit(benchmark::kMillisecond);
 
-// What the stand-in's Test does: both scanners, and the Turbo Tape blocks merged in.
 void BM_scan_tap_20mb_with_turbotape(benchmark::State &state)
 {
     const std::vector<std::uint8_t> &image = large_image(false);
-    tape_header header;
-    tape_header_parse(image, header);
-    for (auto _ : state) {
-        auto rom = cbm_rom_scan(image, header, {});
-        auto entries = turbotape_merge(rom, turbotape_scan(image, header, {}));
-        benchmark::DoNotOptimize(entries.data());
-    }
+    time_scan(state, image, test_scan);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
 BENCHMARK(BM_scan_tap_20mb_with_turbotape)->Unit(benchmark::kMillisecond);
+
+// Ten programs of 50 000 bytes each, recorded as the ROM routines save them (version 1 TAP).
+const std::vector<std::uint8_t> &ten_programs()
+{
+    static const std::vector<std::uint8_t> image = [] {
+        std::vector<cbm_file> files(10);
+        std::uint32_t seed = 5;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            files[f].name = "P" + std::to_string(f);
+            files[f].prg = {0x01, 0x08};
+            for (int i = 0; i < 50000; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                files[f].prg.push_back(static_cast<std::uint8_t>(seed >> 24));
+            }
+        }
+        return cbm_track_to_tap(cbm_encode_files(files, {}), 1);
+    }();
+    return image;
+}
+
+// Scans the ten programs once per iteration; time per MB of image, besides bytes per second.
+template <typename Scan>
+void time_scan_ten_programs(benchmark::State &state, Scan scan)
+{
+    const std::vector<std::uint8_t> &image = ten_programs();
+    time_scan(state, image, scan);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+    state.counters["per_MB"] =
+        benchmark::Counter(static_cast<double>(image.size()) / 1e6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_rom_scan_ten_programs(benchmark::State &state)
+{
+    time_scan_ten_programs(state, rom_scan);
+}
+BENCHMARK(BM_rom_scan_ten_programs)->Unit(benchmark::kMillisecond);
+
+void BM_turbotape_scan_ten_programs(benchmark::State &state)
+{
+    time_scan_ten_programs(state, turbo_scan);
+}
+BENCHMARK(BM_turbotape_scan_ten_programs)->Unit(benchmark::kMillisecond);
+
+// The stand-in's Test of that tape without the process around it: both scanners and the merge.
+void BM_test_scan_ten_programs(benchmark::State &state)
+{
+    time_scan_ten_programs(state, test_scan);
+}
+BENCHMARK(BM_test_scan_ten_programs)->Unit(benchmark::kMillisecond);
 
 void BM_pulse_reader_tap_20mb(benchmark::State &state)
 {

@@ -9,7 +9,6 @@
 #include "shell/app_state.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
-#include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
 #include "tape/tape_format.h"
 
@@ -23,7 +22,7 @@ struct open_filter {
     std::array<const char *, 6> patterns;
 };
 
-constexpr std::array<open_filter, 4> open_filters = {{
+constexpr std::array<open_filter, attach_filter_count> open_filters = {{
     {"  All supported types (*.TAP, *.DMP) ", {"*.TAP", "*.Tap", "*.tap", "*.DMP", "*.Dmp", "*.dmp"}},
     {"  TAP image files (*.TAP) ", {"*.TAP", "*.Tap", "*.tap", nullptr, nullptr, nullptr}},
     {"  DC2N image files (*.DMP) ", {"*.DMP", "*.Dmp", "*.dmp", nullptr, nullptr, nullptr}},
@@ -87,13 +86,9 @@ void attach_preview_update(GtkFileChooser *dialog, attach_preview_labels *labels
     gtk_label_set_text(GTK_LABEL(labels->video), readable ? texts.video.c_str() : "---");
 }
 
-void attach_dialog_run()
+std::array<GtkFileFilter *, attach_filter_count> attach_filters_add(GtkFileChooser *chooser)
 {
-    GtkWidget *dialog = filechooserdialog_open_file_build();
-    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_window_set_title(GTK_WINDOW(dialog), _("Select a tape image"));
-
-    std::array<GtkFileFilter *, open_filters.size()> filters{};
+    std::array<GtkFileFilter *, attach_filter_count> filters{};
     for (std::size_t i = 0; i < open_filters.size(); ++i) {
         filters[i] = gtk_file_filter_new();
         gtk_file_filter_set_name(filters[i], open_filters[i].name);
@@ -104,6 +99,15 @@ void attach_dialog_run()
     }
     const int choice = open_filter_choice >= 0 && open_filter_choice <= 2 ? open_filter_choice : 3;
     gtk_file_chooser_set_filter(chooser, filters[choice]);
+    return filters;
+}
+
+void attach_dialog_run()
+{
+    GtkWidget *dialog = filechooserdialog_open_file_build();
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_title(GTK_WINDOW(dialog), _("Select a tape image"));
+    const std::array<GtkFileFilter *, attach_filter_count> filters = attach_filters_add(chooser);
 
     if (!app_state.last_folder.empty() && g_file_test(app_state.last_folder.c_str(), G_FILE_TEST_IS_DIR))
         gtk_file_chooser_set_current_folder(chooser, app_state.last_folder.c_str());
@@ -167,11 +171,36 @@ void attach_drop(GdkDragContext *context, GtkSelectionData *data, guint time)
             controls_set_sensitive(controls_mask_file_attached);
         attached_status();
         if (!running)
-            console_test_run();
+            console_operation_run(console_op::test);
     }
     g_strfreev(uris);
     if (context)
         gtk_drag_finish(context, TRUE, FALSE, time);
+}
+
+void attach_from_command_line(const std::string &argument)
+{
+    // A file manager may pass a file:// address; a relative name is taken from the folder the
+    // program was started in, which the console's runs do not share.
+    GFile *location = g_file_new_for_commandline_arg(argument.c_str());
+    gchar *local = g_file_get_path(location);
+    g_object_unref(location);
+    const std::string path = local ? local : argument;
+    g_free(local);
+
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+        app_state.last_folder = path;
+        gchar *text = g_strdup_printf(_(" Folder attached for batch scan: %s"), console_text_for_log(path).c_str());
+        status_set(text);
+        g_free(text);
+        return;
+    }
+    app_state.attached_file = path;
+    gchar *folder = g_path_get_dirname(path.c_str());
+    app_state.last_folder = folder;
+    g_free(folder);
+    controls_set_sensitive(controls_mask_file_attached);
+    attached_status();
 }
 
 void on_mainwindow_drag_data_received(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelectionData *data,

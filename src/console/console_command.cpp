@@ -77,45 +77,30 @@ std::string console_quote_double(const std::string &path)
 }
 
 std::string console_command_compose(const console_command_options &options,
-                                    const std::vector<scanner_row> &scanners, bool batch, bool sine)
+                                    const std::vector<scanner_row> &scanners, console_op op)
 {
     gchar *program = g_build_filename(options.console_dir.c_str(), "dorvane", nullptr);
     std::string line = console_quote_single(program);
     g_free(program);
     line += ' ';
 
-    if (options.tolerance != 10) {
+    if (options.tolerance != console_tolerance_default) {
         char text[32];
         std::snprintf(text, sizeof text, "-tol %d ", static_cast<int>(std::trunc(options.tolerance)));
         line += text;
     }
-    if (options.debug)
-        line += "-debug ";
-    if (!options.noid)
-        line += "-noid ";
-    if (!options.noc64eof)
-        line += "-noc64eof ";
-    if (!options.docyberfault)
-        line += "-docyberfault ";
-    if (options.boostclean)
-        line += "-boostclean ";
-    if (!options.noaddpause)
-        line += "-noaddpause ";
-    if (options.doprg) {
-        line += "-doprg ";
-        if (options.prgunite)
-            line += "-prgunite ";
+    for (const console_option &option : console_options) {
+        if (!(option.operations & console_op_bit(op)))
+            continue;
+        const console_option *required = console_option_required(option);
+        if (required && !(options.*required->value))
+            continue;
+        if (options.*option.value != option.switch_when_cleared) {
+            line += '-';
+            line += option.key;
+            line += ' ';
+        }
     }
-    if (options.extvisipatch)
-        line += "-extvisipatch ";
-    if (batch && options.incsubdirs)
-        line += "-incsubdirs ";
-    if (batch && options.sortbycrc)
-        line += "-sortbycrc ";
-    if (sine && options.sine)
-        line += "-sine ";
-    if (options.preserve)
-        line += "-preserve ";
 
     if (options.excludeall) {
         line += "-doc64 ";
@@ -123,4 +108,11 @@ std::string console_command_compose(const console_command_options &options,
     }
     append_scanner_switches(line, scanners);
     return line;
+}
+
+std::string console_command_compose(const console_command_options &options,
+                                    const std::vector<scanner_row> &scanners, bool batch, bool sine)
+{
+    return console_command_compose(options, scanners,
+                                   batch ? console_op::batch : sine ? console_op::record : console_op::test);
 }

@@ -24,35 +24,30 @@ void console_command_read_widgets(console_command_options &options, std::vector<
 {
     options = console_command_options{};
     options.console_dir = app_state.console_dir;
-    options.doprg = false;
-    options.prgunite = false;
 
     GtkWidget *tolerance = find_widget(app_state.main_window, "hscale_tolerance");
     if (tolerance && GTK_IS_RANGE(tolerance))
         options.tolerance = gtk_range_get_value(GTK_RANGE(tolerance));
 
-    read_check("checkbutton_debug", options.debug);
-    read_check("checkbutton_noid", options.noid);
-    read_check("checkbutton_noc64eof", options.noc64eof);
-    read_check("checkbutton_docyberfault", options.docyberfault);
-    read_check("checkbutton_boostclean", options.boostclean);
-    read_check("checkbutton_noaddpause", options.noaddpause);
-    read_check("checkbutton_doprg", options.doprg);
-    read_check("checkbutton_prgunite", options.prgunite);
-    read_check("checkbutton_extvisipatch", options.extvisipatch);
-    read_check("checkbutton_incsubdirs", options.incsubdirs);
-    read_check("checkbutton_sortbycrc", options.sortbycrc);
-    read_check("checkbutton_sine", options.sine);
-    read_check("checkbutton_preserve", options.preserve);
+    for (const console_option &option : console_options) {
+        options.*option.value = option.switch_when_cleared;
+        read_check(console_option_widget_name(option).c_str(), options.*option.value);
+    }
     read_check("checkbutton_excludeall", options.excludeall);
 
     scanners = scanner_list_rows(scanner_store);
 }
 
-std::string console_command_compose_from_widgets(bool batch, bool sine)
+std::string console_command_compose_from_widgets(console_op op)
 {
     console_command_options options;
     std::vector<scanner_row> scanners;
     console_command_read_widgets(options, scanners);
-    return console_command_compose(options, scanners, batch, sine);
+    return console_command_compose(options, scanners, op);
+}
+
+std::string console_command_compose_from_widgets(bool batch, bool sine)
+{
+    return console_command_compose_from_widgets(batch ? console_op::batch : sine ? console_op::record
+                                                                                 : console_op::test);
 }

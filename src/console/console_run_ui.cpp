@@ -1,10 +1,14 @@
-// The console operations (Test, Batch, Clean, Convert, Record) and their completion:
-// compose on the main thread, run the console on a worker, complete from a 250 ms poll.
+// The console operations (Test, Batch, Clean, Convert, Record), one table of them, and their
+// completion: compose on the main thread, run the console on a worker, complete from a 250 ms
+// poll. Also the toolbar that starts them and the Convert and Record menus.
 #include "console/console_run_ui.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "console/attach_ui.h"
 #include "console/console_command.h"
 #include "console/console_command_ui.h"
 #include "console/console_output_names.h"
@@ -15,7 +19,7 @@
 #include "shell/app_state.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
-#include "shell/signal_handlers.h"
+#include "shell/table_order.h"
 #include "shell/ui_helpers.h"
 #include "tape/cbm_repair_view.h"
 
@@ -125,11 +129,8 @@ gboolean test_completion_poll(gpointer run_kind)
         controls_enable_all();
     }
     completion_log();
-    if (batch) {
-        GtkWidget *notebook = find_widget(app_state.main_window, "notebook_report");
-        if (notebook)
-            gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), 0);
-    }
+    if (batch)
+        report_show_page(report_page::plain);
     return FALSE;
 }
 
@@ -149,21 +150,10 @@ gboolean convert_completion_poll(gpointer run_kind)
     return FALSE;
 }
 
-void console_test_run()
-{
-    app_state.console_command = console_command_compose_from_widgets(false, false);
-    app_state.console_command += additional_parameters();
-    app_state.console_command += "-t " + console_quote_double(app_state.attached_file);
-    run_begin();
-    const console_run run = run_description(worker_test_name);
-    app_state.report_dir = app_state.last_folder;
-    app_state.report_tape_file = app_state.attached_file;
-    console_worker_start(run);
-    app_state.report_shows_release_notes = false;
-    g_timeout_add(completion_poll_ms, test_completion_poll, GINT_TO_POINTER(0));
-}
+namespace {
 
-void console_batch_run()
+// The Batch folder: the user picks it, and it becomes the last folder; false when cancelled.
+bool choose_batch_folder()
 {
     GtkWidget *dialog = filechooserdialog_open_batch_location_build();
     if (!app_state.last_folder.empty())
@@ -178,69 +168,224 @@ void console_batch_run()
     }
     gtk_widget_destroy(dialog);
     if (!folder)
-        return;
+        return false;
     app_state.last_folder = folder;
     g_free(folder);
-
-    app_state.console_command = console_command_compose_from_widgets(true, false);
-    app_state.console_command += additional_parameters();
-    app_state.console_command += "-b " + console_quote_double(app_state.last_folder) + " ";
-    run_begin();
-    const console_run run = run_description(worker_test_name);
-    status_set(_(" Processing..."));
-    console_worker_start(run);
-    app_state.report_shows_release_notes = false;
-    g_timeout_add(completion_poll_ms, test_completion_poll, GINT_TO_POINTER(1));
+    return true;
 }
 
-void console_clean_run()
+// What each operation puts after the option switches.
+std::string test_tail() { return additional_parameters() + "-t " + console_quote_double(app_state.attached_file); }
+std::string batch_tail()
 {
-    app_state.console_command = console_command_compose_from_widgets(false, false);
-    app_state.console_command += additional_parameters();
-    app_state.console_command += "-o " + console_quote_double(app_state.attached_file);
+    return additional_parameters() + "-b " + console_quote_double(app_state.last_folder) + " ";
+}
+std::string clean_tail() { return additional_parameters() + "-o " + console_quote_double(app_state.attached_file); }
+std::string convert_tail()
+{
+    return (app_state.convert_version == 0 ? "-ct0 " : "-ct1 ") + console_quote_double(app_state.attached_file) + " ";
+}
+std::string record_tail()
+{
+    return (app_state.record_format == 0 ? "-au " : "-wav ") + console_quote_double(app_state.attached_file) + " ";
+}
+
+// The tape image the next report describes.
+std::string attached_tape() { return app_state.attached_file; }
+std::string cleaned_tape() { return console_output_path("clean.", app_state.attached_file); }
+std::string converted_tape() { return console_output_path("converted.", app_state.attached_file); }
+
+// Older consoles leave the cleaned file in their working folder: the worker moves it beside its source.
+void move_cleaned_file(console_run &run)
+{
+    if (!toggle_active("checkbutton_move_files_after_clean"))
+        return;
+    gchar *base = g_path_get_basename(app_state.attached_file.c_str());
+    gchar *source = g_build_filename(run.working_dir.c_str(), clean_output_name(base).c_str(), nullptr);
+    run.post_steps.push_back({source, app_state.report_tape_file});
+    g_free(source);
+    g_free(base);
+}
+
+// One console operation: its tool button and what a run of it does beyond the steps all share.
+struct console_operation {
+    console_op op;
+    const char *button;   // registered tool button
+    const char *label;    // its text, stock icon and tooltip
+    const char *stock;
+    const char *tooltip;
+    std::string (*tail)();  // what follows the option switches on the command line
+    const char *thread_name;
+    GSourceFunc completion;  // the completion poll
+    int completion_kind = 0; // its argument: 1 for a batch (test poll), or for a run without report (convert poll)
+    bool menu_button = false;            // a menu tool button (its menu is attached at start-up)
+    const char *separator_after = nullptr;  // registered separator that follows the button
+    bool (*choose)() = nullptr;          // asks first what to run on; false: nothing runs
+    std::string (*report_tape)() = nullptr;  // the tape the run's report describes (folder: the last folder)
+    void (*adjust)(console_run &) = nullptr;  // last changes to the run description
+    const char *status = nullptr;        // status bar text as the run starts
+    bool ends_release_notes = false;     // the plain report stops showing the release notes
+};
+
+// In toolbar order.
+constexpr std::array<console_operation, 5> console_operations = {{
+    {.op = console_op::batch,
+     .button = "toolbutton_batch",
+     .label = N_("Batch"),
+     .stock = GTK_STOCK_OPEN,
+     .tooltip = N_("Select a folder for batch scanning"),
+     .tail = batch_tail,
+     .thread_name = worker_test_name,
+     .completion = test_completion_poll,
+     .completion_kind = 1,  // a batch
+     .separator_after = "separatortoolitem2",
+     .choose = choose_batch_folder,
+     .status = N_(" Processing..."),
+     .ends_release_notes = true},
+    {.op = console_op::test,
+     .button = "toolbutton_test",
+     .label = N_("Test"),
+     .stock = GTK_STOCK_PROPERTIES,
+     .tooltip = N_("Test the attached file"),
+     .tail = test_tail,
+     .thread_name = worker_test_name,
+     .completion = test_completion_poll,
+     .report_tape = attached_tape,
+     .ends_release_notes = true},
+    {.op = console_op::clean,
+     .button = "toolbutton_clean",
+     .label = N_("Clean"),
+     .stock = GTK_STOCK_CLEAR,
+     .tooltip = N_("Clean the attached file"),
+     .tail = clean_tail,
+     .thread_name = worker_test_name,
+     .completion = test_completion_poll,
+     .report_tape = cleaned_tape,
+     .adjust = move_cleaned_file,
+     .ends_release_notes = true},
+    {.op = console_op::convert,
+     .button = "menutoolbutton_convert",
+     .label = N_("Convert"),
+     .stock = GTK_STOCK_CONVERT,
+     .tooltip = N_("Test and convert the attached file to TAP v 0 or v 1"),
+     .tail = convert_tail,
+     .thread_name = worker_convert_name,
+     .completion = convert_completion_poll,
+     .menu_button = true,
+     .report_tape = converted_tape},
+    {.op = console_op::record,
+     .button = "menutoolbutton_recordaudio",
+     .label = N_("Record"),
+     .stock = GTK_STOCK_MEDIA_RECORD,
+     .tooltip = N_("Save the attached file to an audio file"),
+     .tail = record_tail,
+     .thread_name = worker_convert_name,
+     .completion = convert_completion_poll,
+     .completion_kind = 1,  // no report to read
+     .menu_button = true},
+}};
+
+static_assert(rows_in_enum_order(console_operations, &console_operation::op),
+              "console_operations is indexed by console_op");
+
+void operation_run(const console_operation &operation)
+{
+    if (operation.choose && !operation.choose())
+        return;
+    app_state.console_command = console_command_compose_from_widgets(operation.op) + operation.tail();
     run_begin();
-    console_run run = run_description(worker_test_name);
-    app_state.report_dir = app_state.last_folder;
-    app_state.report_tape_file = console_output_path("clean.", app_state.attached_file);
-    if (toggle_active("checkbutton_move_files_after_clean")) {
-        // Older consoles leave the cleaned file in their working folder.
-        gchar *base = g_path_get_basename(app_state.attached_file.c_str());
-        gchar *source = g_build_filename(run.working_dir.c_str(), clean_output_name(base).c_str(), nullptr);
-        run.post_steps.push_back({source, app_state.report_tape_file});
-        g_free(source);
-        g_free(base);
+    console_run run = run_description(operation.thread_name);
+    if (operation.report_tape) {
+        app_state.report_dir = app_state.last_folder;
+        app_state.report_tape_file = operation.report_tape();
     }
+    if (operation.adjust)
+        operation.adjust(run);
+    if (operation.status)
+        status_set(_(operation.status));
     console_worker_start(run);
-    app_state.report_shows_release_notes = false;
-    g_timeout_add(completion_poll_ms, test_completion_poll, GINT_TO_POINTER(0));
+    if (operation.ends_release_notes)
+        app_state.report_shows_release_notes = false;
+    g_timeout_add(completion_poll_ms, operation.completion, GINT_TO_POINTER(operation.completion_kind));
 }
 
-void console_convert_run()
+void on_operation_clicked(GtkToolButton *, gpointer operation)
 {
-    app_state.console_command = console_command_compose_from_widgets(false, false);
-    app_state.console_command += app_state.convert_version == 0 ? "-ct0 " : "-ct1 ";
-    app_state.console_command += console_quote_double(app_state.attached_file) + " ";
-    run_begin();
-    const console_run run = run_description(worker_convert_name);
-    app_state.report_dir = app_state.last_folder;
-    app_state.report_tape_file = console_output_path("converted.", app_state.attached_file);
-    console_worker_start(run);
-    g_timeout_add(completion_poll_ms, convert_completion_poll, GINT_TO_POINTER(0));
+    operation_run(*static_cast<const console_operation *>(operation));
 }
 
-void console_record_run()
+}  // namespace
+
+void console_operation_run(console_op op)
 {
-    app_state.console_command = console_command_compose_from_widgets(false, true);
-    app_state.console_command += app_state.record_format == 0 ? "-au " : "-wav ";
-    app_state.console_command += console_quote_double(app_state.attached_file) + " ";
-    run_begin();
-    const console_run run = run_description(worker_convert_name);
-    console_worker_start(run);
-    g_timeout_add(completion_poll_ms, convert_completion_poll, GINT_TO_POINTER(1));
+    operation_run(console_operations[static_cast<std::size_t>(op)]);
 }
 
-void on_toolbutton_test_clicked(GtkToolButton *, gpointer) { console_test_run(); }
-void on_toolbutton_batch_clicked(GtkToolButton *, gpointer) { console_batch_run(); }
-void on_toolbutton_clean_clicked(GtkToolButton *, gpointer) { console_clean_run(); }
-void on_menutoolbutton_convert_clicked(GtkToolButton *, gpointer) { console_convert_run(); }
-void on_menutoolbutton_recordaudio_clicked(GtkToolButton *, gpointer) { console_record_run(); }
+namespace {
+
+// The Convert and Record choices: the item's data says which value it stands for.
+void on_convert_item_activate(GtkMenuItem *item, gpointer value)
+{
+    if (gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)))
+        app_state.convert_version = GPOINTER_TO_INT(value);
+}
+
+void on_record_item_activate(GtkMenuItem *item, gpointer value)
+{
+    if (gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)))
+        app_state.record_format = GPOINTER_TO_INT(value);
+}
+
+GtkWidget *radio_menu_build(const char *menu_name, const char *first_name, const char *first_text,
+                            const char *second_name, const char *second_text, GCallback handler)
+{
+    GtkWidget *menu = gtk_menu_new();
+    widget_register(menu, menu_name, menu);
+    GtkWidget *first = gtk_radio_menu_item_new_with_mnemonic(nullptr, first_text);
+    GtkWidget *second =
+        gtk_radio_menu_item_new_with_mnemonic_from_widget(GTK_RADIO_MENU_ITEM(first), second_text);
+    widget_register(menu, first_name, first);
+    widget_register(menu, second_name, second);
+    gtk_container_add(GTK_CONTAINER(menu), first);
+    gtk_container_add(GTK_CONTAINER(menu), second);
+    // Made active before the handlers are connected, so building the menu changes no setting.
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(second), TRUE);
+    g_signal_connect(first, "activate", handler, GINT_TO_POINTER(0));
+    g_signal_connect(second, "activate", handler, GINT_TO_POINTER(1));
+    gtk_widget_show_all(menu);
+    return menu;
+}
+
+}  // namespace
+
+void console_toolbar_build(widget_builder &b, GtkWidget *toolbar)
+{
+    b.tool_button(toolbar, "toolbutton_open_file", false, _("Open"), GTK_STOCK_OPEN,
+                  _("Attach a file to test, clean, convert, or record"));
+    b.tool_separator(toolbar, "separatortoolitem1");
+    for (const console_operation &operation : console_operations) {
+        b.tool_button(toolbar, operation.button, operation.menu_button, _(operation.label), operation.stock,
+                      _(operation.tooltip));
+        if (operation.separator_after)
+            b.tool_separator(toolbar, operation.separator_after);
+    }
+
+    b.connect("toolbutton_open_file", "clicked", G_CALLBACK(on_toolbutton_open_file_clicked));
+    for (const console_operation &operation : console_operations)
+        b.connect(operation.button, "clicked", G_CALLBACK(on_operation_clicked),
+                  const_cast<console_operation *>(&operation));
+}
+
+GtkWidget *menu_convert_build()
+{
+    return radio_menu_build("menu_convert", "menuitem_convert_to_tap_v_0", _("Convert to TAP v 0"),
+                            "menuitem_convert_to_tap_v_1", _("Convert to TAP v 1"),
+                            G_CALLBACK(on_convert_item_activate));
+}
+
+GtkWidget *menu_record_build()
+{
+    return radio_menu_build("menu_record", "menuitem_record_as_sun_au", _("Record as Sun AU"),
+                            "menuitem_record_as_microsoft_wav", _("Record as Microsoft WAV"),
+                            G_CALLBACK(on_record_item_activate));
+}

@@ -3,12 +3,18 @@
 
 #include <gtk/gtk.h>
 
-// Test of the attached file; the toolbar button and a drop start it.
-void console_test_run();
-void console_batch_run();
-void console_clean_run();
-void console_convert_run();
-void console_record_run();
+#include "console/console_options.h"
+#include "shell/widget_builder.h"
+
+// Fills toolbar_main with Open and the five operations (one table of them), and connects them.
+void console_toolbar_build(widget_builder &b, GtkWidget *toolbar);
+// The drop-down menus of Convert (TAP version 0 or 1) and Record (Sun AU or Microsoft WAV),
+// attached at start-up; the second choice of each is active at first.
+GtkWidget *menu_convert_build();
+GtkWidget *menu_record_build();
+
+// Runs operation op as its tool button does (a drop runs Test of the attached file).
+void console_operation_run(console_op op);
 
 // Fills textview_report from dvbatch.txt (batch) or dvreport.txt in the console folder.
 void report_plain_load(bool batch);

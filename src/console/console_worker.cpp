@@ -7,6 +7,7 @@
 
 #include "shell/app_state.h"
 #include "shell/i18n.h"
+#include "shell/text_encoding.h"
 
 namespace {
 
@@ -123,19 +124,6 @@ bool console_move_file(const std::string &source, const std::string &destination
 
 std::string console_text_for_log(const std::string &text)
 {
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-        return text;
-    std::string result;
-    result.reserve(text.size() + text.size() / 4);
-    for (unsigned char c : text) {
-        if (c == 0)
-            continue;
-        if (c < 0x80) {
-            result += static_cast<char>(c);
-        } else {
-            result += static_cast<char>(0xC0 | (c >> 6));
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return result;
+    // A text view cannot take a NUL byte; leaving them out keeps what the console wrote after one.
+    return text_latin1_to_utf8(text, latin1_input::utf8_kept, latin1_nul::dropped);
 }

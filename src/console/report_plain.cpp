@@ -3,6 +3,8 @@
 
 #include <glib.h>
 
+#include "shell/text_encoding.h"
+
 std::string report_plain_path(const std::string &console_dir, bool batch)
 {
     gchar *path = g_build_filename(console_dir.c_str(), batch ? "dvbatch.txt" : "dvreport.txt", nullptr);
@@ -18,20 +20,17 @@ report_plain_result report_plain_convert(std::string_view bytes)
         result.status = report_plain_status::loaded;
         return result;
     }
-    gsize written = 0;
-    gchar *utf8 = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "ISO-8859-1",
-                            nullptr, &written, nullptr);
     // A NUL byte converts, but a text view cannot take it: treat it as not convertible
     // rather than hand the view text it rejects.
-    if (utf8 == nullptr || !g_utf8_validate(utf8, static_cast<gssize>(written), nullptr)) {
-        g_free(utf8);
+    if (bytes.find('\0') != std::string_view::npos) {
         result.status = report_plain_status::not_convertible;
         result.text = report_plain_not_convertible_text;
         return result;
     }
+    // The page shows the file as the console wrote it: every byte is ISO-8859-1, even where
+    // a stretch would also read as UTF-8.
     result.status = report_plain_status::loaded;
-    result.text.assign(utf8, written);
-    g_free(utf8);
+    result.text = text_latin1_to_utf8(bytes, latin1_input::always);
     return result;
 }
 

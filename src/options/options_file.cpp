@@ -1,53 +1,53 @@
 // The options file user.ini, read through GLib's key files.
 #include "options/options_file.h"
 
-#include "shell/text_printf.h"
-
 #include <glib/gstdio.h>
 
-#include <cstdarg>
 #include <cstdio>
-
-#include "shell/i18n.h"
 
 std::string options_path;
 
+using namespace options_text;
+
 namespace {
 
-constexpr const char *group_values = "console_values";
-constexpr const char *group_flags = "console_flags";
-constexpr const char *group_frontend = "frontend_flags";
-constexpr const char *group_preferences = "frontend_preferences";
+// A font name as the key file holds it: a line break, a tab, a backslash or a leading blank
+// written raw would not read back (a line break even spoils the whole file).
+std::string font_value(const std::string &font)
+{
+    GKeyFile *file = g_key_file_new();
+    g_key_file_set_string(file, group_preferences, key_font, font.c_str());
+    gchar *value = g_key_file_get_value(file, group_preferences, key_font, nullptr);
+    std::string escaped = value ? value : font;
+    g_free(value);
+    g_key_file_free(file);
+    return escaped;
+}
 
-
-const char *bool_text(bool value) { return value ? "true" : "false"; }
-
-}  // namespace
-
-bool options_key_inverted(std::string_view key) { return key.substr(0, 2) == "no"; }
+} // namespace
 
 options_read options_read_key_file(GKeyFile *file)
 {
     options_read read;
 
-    if (g_key_file_has_key(file, group_values, "tolerance", nullptr)) {
+    if (g_key_file_has_key(file, group_values, key_tolerance, nullptr)) {
         // A value that is not a number reads as 0, which is in range.
-        double tolerance = g_key_file_get_double(file, group_values, "tolerance", nullptr);
-        if (tolerance >= options_tolerance_min && tolerance <= options_tolerance_max)
+        double tolerance = g_key_file_get_double(file, group_values, key_tolerance, nullptr);
+        if (tolerance >= console_tolerance_min && tolerance <= console_tolerance_max)
             read.tolerance = tolerance;
     }
-    for (std::size_t i = 0; i < console_flag_keys.size(); ++i) {
-        const char *key = console_flag_keys[i];
-        if (!g_key_file_has_key(file, group_flags, key, nullptr))
+    for (std::size_t i = 0; i < console_options.size(); ++i) {
+        const console_option &option = console_options[i];
+        if (!g_key_file_has_key(file, group_flags, option.key, nullptr))
             continue;
         // Anything unreadable counts as false.
-        bool value = g_key_file_get_boolean(file, group_flags, key, nullptr) != FALSE;
-        read.flags[i] = options_key_inverted(key) ? !value : value;
+        bool value = g_key_file_get_boolean(file, group_flags, option.key, nullptr) != FALSE;
+        read.flags[i] = option.stored_inverted ? !value : value;
     }
-    if (g_key_file_has_key(file, group_frontend, "automove", nullptr))
-        read.automove = g_key_file_get_boolean(file, group_frontend, "automove", nullptr) != FALSE;
-    if (g_key_file_has_key(file, group_preferences, "font", nullptr)) {
-        if (gchar *font = g_key_file_get_string(file, group_preferences, "font", nullptr)) {
+    if (g_key_file_has_key(file, group_frontend, key_automove, nullptr))
+        read.automove = g_key_file_get_boolean(file, group_frontend, key_automove, nullptr) != FALSE;
+    if (g_key_file_has_key(file, group_preferences, key_font, nullptr)) {
+        if (gchar *font = g_key_file_get_string(file, group_preferences, key_font, nullptr)) {
             read.font = font;
             g_free(font);
         }
@@ -67,19 +67,13 @@ std::optional<options_read> options_parse_text(std::string_view text)
 
 std::string options_text_build(const options_values &values)
 {
-    std::string text = "# Dorvane Front End config file - do NOT edit\n";
-    text += "[console_values]\n";
-    text += text_printf(_("tolerance=%d\n"), static_cast<int>(values.tolerance));
-    text += "[console_flags]\n";
-    for (std::size_t i = 0; i < console_flag_keys.size(); ++i) {
-        const char *key = console_flag_keys[i];
-        bool stored = options_key_inverted(key) ? !values.flags[i] : values.flags[i];
-        text += text_printf(_("%s=%s\n"), key, bool_text(stored));
-    }
-    text += "[frontend_flags]\n";
-    text += text_printf(_("automove=%s\n"), bool_text(values.automove));
-    text += "[frontend_preferences]\n";
-    text += text_printf(_("font=%s\n"), values.font.c_str());
+    const int tolerance = static_cast<int>(values.tolerance);
+    const std::string font = font_value(values.font);
+    options_text::sink counter;
+    options_text::write(counter, tolerance, values.flags.data(), values.automove, font);
+    std::string text(counter.size, '\0');
+    options_text::sink out{text.data()};
+    options_text::write(out, tolerance, values.flags.data(), values.automove, font);
     return text;
 }
 

@@ -1,8 +1,18 @@
 // The Options page and the options file user.ini.
 #pragma once
 
-#include <glib.h>
+#include <gtk/gtk.h>
 
+#include "shell/widget_builder.h"
+
+// Builds vbox_options_contents (the console options, the buttons and the console folder) and
+// connects its signals.
+GtkWidget *options_page_build(widget_builder &b);
+// Start-up hook: settles the path of user.ini, then loads it or writes the defaults there.
+void options_init();
+
+// Makes each option that depends on another usable only while that one is ticked.
+void options_dependents_update();
 // Sets the option widgets and the font from the keys that file holds.
 void options_apply(GKeyFile *file);
 // Writes the current option widgets and font to options_path; false when it cannot be written.

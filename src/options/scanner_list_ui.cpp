@@ -1,10 +1,10 @@
-// The Scanners page: scanner_store, its view and the page's controls.
+// The Scanners page: scanner_store, its view, the page's controls and the list's context menu.
 #include "options/scanner_list_ui.h"
 
 #include "options/scanner_store.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
-#include "shell/signal_handlers.h"
+#include "shell/menus.h"
 #include "shell/ui_helpers.h"
 
 GtkListStore *scanner_store = nullptr;
@@ -90,24 +90,13 @@ void on_text_edited(GtkCellRendererText *renderer, gchar *path, gchar *text, gpo
     gtk_list_store_set(GTK_LIST_STORE(model), &iter, column, text ? text : "", -1);
 }
 
-GtkCellRenderer *text_renderer(int column, GCallback edited)
+// An editable text cell; its column goes on it with the view column (tree_view_column_add).
+GtkCellRenderer *text_renderer(GCallback edited)
 {
     GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
     g_object_set(renderer, "editable", TRUE, nullptr);
-    g_object_set_data(G_OBJECT(renderer), column_key, GINT_TO_POINTER(column));
     g_signal_connect(renderer, "edited", edited, scanner_store);
     return renderer;
-}
-
-GtkTreeViewColumn *add_column(GtkTreeView *view, const char *title, GtkCellRenderer *renderer,
-                              const char *attribute, int column, int sort_column)
-{
-    GtkTreeViewColumn *view_column =
-        gtk_tree_view_column_new_with_attributes(title, renderer, attribute, column, nullptr);
-    if (sort_column >= 0)
-        gtk_tree_view_column_set_sort_column_id(view_column, sort_column);
-    gtk_tree_view_append_column(view, view_column);
-    return view_column;
 }
 
 }  // namespace
@@ -192,21 +181,43 @@ void scanner_list_init()
     GtkTreeView *view = GTK_TREE_VIEW(widget);
 
     GtkCellRenderer *toggle = gtk_cell_renderer_toggle_new();
-    g_object_set_data(G_OBJECT(toggle), column_key, GINT_TO_POINTER(scanner_col_include));
     g_signal_connect(toggle, "toggled", G_CALLBACK(on_include_toggled), scanner_store);
-    add_column(view, _(" Include "), toggle, "active", scanner_col_include, -1);
+    tree_view_column_add(view, _(" Include "), toggle, "active", scanner_col_include);
 
-    GtkCellRenderer *freq = text_renderer(scanner_col_freq, G_CALLBACK(on_freq_edited));
+    GtkCellRenderer *freq = text_renderer(G_CALLBACK(on_freq_edited));
     g_object_set(freq, "xalign", 1.0, nullptr);
-    add_column(view, _(" Freq "), freq, "text", scanner_col_freq, scanner_col_freq);
-    add_column(view, _(" Loader ID "), text_renderer(scanner_col_loader_id, G_CALLBACK(on_text_edited)), "text",
-               scanner_col_loader_id, -1);
-    add_column(view, _(" Loader Name "), text_renderer(scanner_col_loader_name, G_CALLBACK(on_text_edited)), "text",
-               scanner_col_loader_name, scanner_col_loader_name);
+    tree_view_column_add(view, _(" Freq "), freq, "text", scanner_col_freq, scanner_col_freq);
+    tree_view_column_add(view, _(" Loader ID "), text_renderer(G_CALLBACK(on_text_edited)),
+                         "text", scanner_col_loader_id);
+    tree_view_column_add(view, _(" Loader Name "), text_renderer(G_CALLBACK(on_text_edited)), "text",
+                         scanner_col_loader_name, scanner_col_loader_name);
 
     gtk_tree_view_set_model(view, GTK_TREE_MODEL(scanner_store));
     g_object_unref(scanner_store);  // the view keeps it for the whole run
 }
+
+void on_filechooserbutton_dorvane_location_current_folder_changed(GtkFileChooser *chooser, gpointer)
+{
+    gchar *folder = gtk_file_chooser_get_filename(chooser);
+    if (!folder)
+        folder = gtk_file_chooser_get_current_folder(chooser);
+    if (!folder || !scanner_store) {
+        g_free(folder);
+        return;
+    }
+    GtkWidget *view = find_widget(app_state.main_window, "treeview_scanners");
+    g_object_ref(scanner_store);
+    if (view)
+        gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+    app_state.console_dir = folder;
+    g_free(folder);
+    scanner_list_load(scanner_store, app_state.console_dir);
+    if (view)
+        gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(scanner_store));
+    g_object_unref(scanner_store);
+}
+
+namespace {
 
 void on_vscale_frequency_threshold_value_changed(GtkRange *range, gpointer)
 {
@@ -237,27 +248,87 @@ void on_checkbutton_excludeall_toggled(GtkToggleButton *button, gpointer)
         gtk_widget_set_sensitive(view, !gtk_toggle_button_get_active(button));
 }
 
-void on_filechooserbutton_dorvane_location_current_folder_changed(GtkFileChooser *chooser, gpointer)
-{
-    gchar *folder = gtk_file_chooser_get_filename(chooser);
-    if (!folder)
-        folder = gtk_file_chooser_get_current_folder(chooser);
-    if (!folder || !scanner_store) {
-        g_free(folder);
-        return;
-    }
-    GtkWidget *view = find_widget(app_state.main_window, "treeview_scanners");
-    g_object_ref(scanner_store);
-    if (view)
-        gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
-    app_state.console_dir = folder;
-    g_free(folder);
-    scanner_list_load(scanner_store, app_state.console_dir);
-    if (view)
-        gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(scanner_store));
-    g_object_unref(scanner_store);
-}
-
 void on_popupmenuitem_manually_add_a_scanner_activate(GtkMenuItem *, gpointer) { scanner_list_add(); }
 
 void on_popupmenuitem_save_current_list_activate(GtkMenuItem *, gpointer) { scanner_list_save(); }
+
+}  // namespace
+
+GtkWidget *scanners_page_build(widget_builder &b)
+{
+    GtkWidget *page = b.vbox("vbox_scanners");
+    GtkWidget *upper = b.hbox("hbox_scanners_upper");
+    b.pack(page, upper, true, true, 0);
+    GtkWidget *lower = b.hbox("hbox_scanners_lower");
+    b.pack(page, lower, false, false, 0);
+
+    b.scrolled("scrolledwindow_treeview_scanners", upper, b.tree_view("treeview_scanners"));
+    GtkWidget *labels = b.vbox("vbox_scanners_frequency_labels");
+    b.pack(upper, labels, false, true, 0);
+    GtkWidget *max = b.label("label_frequency_max", _("(most frequent only)"));
+    GtkWidget *threshold = b.label("label_frequency_threshold", _("Frequency threshold"));
+    GtkWidget *min = b.label("label_frequency_min", _("(all scanners)"));
+    for (GtkWidget *l : {max, threshold, min})
+        gtk_label_set_angle(GTK_LABEL(l), 90);
+    b.pack(labels, max, false, false, 0);
+    b.pack(labels, threshold, true, false, 0);
+    b.pack(labels, min, false, false, 0);
+    GtkObject *adj = gtk_adjustment_new(0, 0, 10, 1, 2, 0);
+    GtkWidget *scale = b.reg("vscale_frequency_threshold", gtk_vscale_new(GTK_ADJUSTMENT(adj)));
+    gtk_scale_set_value_pos(GTK_SCALE(scale), GTK_POS_BOTTOM);
+    gtk_scale_set_digits(GTK_SCALE(scale), 0);
+    gtk_range_set_inverted(GTK_RANGE(scale), TRUE);
+    b.pack(upper, scale, false, true, 0);
+
+    GtkWidget *exclude = b.reg("checkbutton_excludeall", gtk_check_button_new());
+    b.image_and_label(exclude, "scanners_exclude_all", GTK_STOCK_DELETE,
+                      _("_Exclude all scanners but CBM ROM (doc64)"));
+    b.tip(exclude,
+          _("If this option is enabled the above settings are ignored and only the CBM ROM scanner is used"));
+    b.pack(lower, exclude, true, true, 0);
+    b.pack(lower,
+           b.button_with_image("button_scanners_select_all", "scanners_select_all", GTK_STOCK_APPLY, _("Select _All"),
+                               _("Enable all scanners"), 10),
+           false, false, 0);
+    b.pack(lower,
+           b.button_with_image("button_scanners_select_none", "scanners_select_none", GTK_STOCK_CANCEL,
+                               _("Select _None"),
+                               _("If just a tiny subset of scanners needs to be enabled, start with disabling them "
+                                 "all and then just select the ones required"),
+                               10),
+           false, false, 0);
+
+    b.connect("treeview_scanners", "button_press_event", G_CALLBACK(on_treeview_scanners_button_press_event));
+    b.connect("treeview_scanners", "popup_menu", G_CALLBACK(on_treeview_scanners_popup_menu));
+    b.connect("vscale_frequency_threshold", "value_changed", G_CALLBACK(on_vscale_frequency_threshold_value_changed));
+    b.connect("checkbutton_excludeall", "toggled", G_CALLBACK(on_checkbutton_excludeall_toggled));
+    b.connect("button_scanners_select_all", "clicked", G_CALLBACK(on_button_scanners_select_all_clicked));
+    b.connect("button_scanners_select_none", "clicked", G_CALLBACK(on_button_scanners_select_none_clicked));
+    return page;
+}
+
+GtkWidget *popupmenu_scanners_build()
+{
+    menu_builder m("popupmenu_scanners");
+    m.item("popupmenuitem_manually_add_a_scanner", _("Manually add a scanner"), GTK_STOCK_ADD, "image30",
+           _("Add a scanner definition"), G_CALLBACK(on_popupmenuitem_manually_add_a_scanner_activate));
+    m.item("popupmenuitem_save_current_list", _("Save current list"), GTK_STOCK_SAVE, "image31",
+           _("Save the list of known scanners in the folder from where this program was actually executed (i.e. "
+             "multiple lists can be defined and used based on the execution folder)"),
+           G_CALLBACK(on_popupmenuitem_save_current_list_activate));
+    return m.menu();
+}
+
+gboolean on_treeview_scanners_button_press_event(GtkWidget *, GdkEventButton *e, gpointer)
+{
+    if (!context_menu_is_right_single_press(e))
+        return FALSE;
+    context_menu_popup(popupmenu_scanners_build(), e);
+    return TRUE;
+}
+
+gboolean on_treeview_scanners_popup_menu(GtkWidget *, gpointer)
+{
+    context_menu_popup(popupmenu_scanners_build(), nullptr);
+    return TRUE;
+}

@@ -6,6 +6,12 @@
 #include <string>
 
 #include "options/scanner_list.h"
+#include "shell/widget_builder.h"
+
+// Builds vbox_scanners (the list, the frequency threshold and the exclude option) and connects its signals.
+GtkWidget *scanners_page_build(widget_builder &b);
+// Start-up hook: creates scanner_store from scanners.txt of the working folder and the list's columns.
+void scanner_list_init();
 
 // Refills store from scanners.txt in folder (the working folder when folder is empty), the
 // CBM ROM loader first; false when the file cannot be read (only the built-in row is left).
@@ -16,3 +22,11 @@ void scanner_list_save();
 void scanner_list_add();
 // The rows of store in model order.
 std::vector<scanner_row> scanner_list_rows(GtkListStore *store);
+
+// The list's menu: add a scanner, save the list.
+GtkWidget *popupmenu_scanners_build();
+// The list's right-click and keyboard menu requests: the menu, unconditionally.
+gboolean on_treeview_scanners_button_press_event(GtkWidget *w, GdkEventButton *e, gpointer data);
+gboolean on_treeview_scanners_popup_menu(GtkWidget *w, gpointer data);
+// The Options page's console folder changed: the list is read again from the new folder.
+void on_filechooserbutton_dorvane_location_current_folder_changed(GtkFileChooser *c, gpointer data);

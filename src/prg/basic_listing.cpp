@@ -1,10 +1,11 @@
 // The "BASIC" text of a PRG file holding a tokenised CBM BASIC V2 program.
 #include "prg/basic_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "shell/i18n.h"
 
@@ -102,19 +103,127 @@ static_assert(first_quoted_control + std::size(quoted_control_names) - 1 == 0xA0
 
 constexpr std::uint8_t quote = 0x22;
 
-void append_line_head(std::string &out, unsigned number)
-{
-    char digits[8];
-    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out += '\n';
-    out.append(digits, end);
-    out += ' ';
-}
+// What one byte lists as, padded so that it is copied whole in one move.
+struct byte_text {
+    char text[15];
+    std::uint8_t length;
+};
+static_assert(sizeof(byte_text) == 16);
 
-// Lists the data into out; false as soon as a structural fault shows the file is no listing.
-bool list_program(std::span<const std::uint8_t> data, unsigned load, std::string &out)
+// The text of every byte outside quotes (index 0) and inside them (index 1), from the tables above.
+constexpr std::array<std::array<byte_text, 256>, 2> make_byte_texts()
+{
+    std::array<std::array<byte_text, 256>, 2> texts{};
+    for (int quoted = 0; quoted < 2; ++quoted) {
+        for (unsigned b = 0; b < 256; ++b) {
+            std::string_view name = ".";
+            if (b == quote)
+                name = "\"";
+            else if (b >= first_control && b < first_control + control_names.size())
+                name = control_names[b - first_control];
+            else if (quoted && b >= first_quoted_control &&
+                     b < first_quoted_control + quoted_control_names.size())
+                name = quoted_control_names[b - first_quoted_control];
+            else if (!quoted && b >= first_token && b < first_token + keywords.size())
+                name = keywords[b - first_token];
+            byte_text &t = texts[quoted][b];
+            if (b >= 0x20 && b <= 0x7E && name == ".") {
+                t.text[0] = static_cast<char>(b);
+                t.length = 1;
+                continue;
+            }
+            for (std::size_t k = 0; k < name.size(); ++k)
+                t.text[k] = name[k];
+            t.length = static_cast<std::uint8_t>(name.size());
+        }
+    }
+    return texts;
+}
+constexpr auto byte_texts = make_byte_texts();
+constexpr std::size_t longest_byte_text = [] {
+    std::size_t longest = 0;
+    for (const auto &table : byte_texts)
+        for (const byte_text &t : table)
+            longest = std::max<std::size_t>(longest, t.length);
+    return longest;
+}();
+static_assert(longest_byte_text < sizeof(byte_text::text));
+
+// Data bytes that listed lines have used. A line starts in the first 64 KiB of the data (its
+// link is a 16-bit address), so two lines share a byte exactly when they share one there, and
+// one bit per byte of those 64 KiB is enough.
+class used_bytes
+{
+  public:
+    // Takes the bytes first to last; false when a line already listed holds one of them.
+    bool take(std::size_t first, std::size_t last)
+    {
+        last = std::min(last, bytes_covered - 1);
+        for (std::size_t word = first / 64; word <= last / 64; ++word) {
+            const std::size_t low = word == first / 64 ? first % 64 : 0;
+            const std::size_t high = word == last / 64 ? last % 64 : 63;
+            const std::uint64_t mask = (~std::uint64_t{0} >> (63 - high)) & (~std::uint64_t{0} << low);
+            if ((words_[word] & mask) != 0)
+                return false;
+            words_[word] |= mask;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t bytes_covered = 0x10000;
+    std::array<std::uint64_t, bytes_covered / 64> words_{};
+};
+
+// Receives nothing: walks the program only to learn whether it is a listing.
+struct no_text {
+    void line(unsigned, std::span<const std::uint8_t>) {}
+    void end() {}
+};
+
+// Appends the listed lines to out, handing it to flush (when there is one) between lines.
+struct listing_text {
+    std::string &out;
+    const prg_flush_fn *flush = nullptr;
+
+    void line(unsigned number, std::span<const std::uint8_t> text)
+    {
+        char digits[8];
+        auto digits_end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        out += '\n';
+        out.append(digits, digits_end);
+        out += ' ';
+        // Room for the longest text of every byte is made a part of the line at a time, so a
+        // very long line never asks for much more than it lists.
+        constexpr std::size_t part_size = 4096;
+        bool quoted = false;
+        for (std::size_t k = 0; k < text.size(); k += part_size) {
+            const auto part = text.subspan(k, std::min(part_size, text.size() - k));
+            const std::size_t start = out.size();
+            out.resize(start + longest_byte_text * part.size() + sizeof(byte_text));
+            char *p = out.data() + start;
+            for (const std::uint8_t b : part) {
+                const byte_text &t = byte_texts[quoted][b];
+                std::memcpy(p, t.text, 8);
+                if (t.length > 8)
+                    std::memcpy(p + 8, t.text + 8, 8);
+                p += t.length;
+                quoted = quoted != (b == quote);
+            }
+            out.resize(static_cast<std::size_t>(p - out.data()));
+            if (flush && *flush && out.size() >= prg_flush_size)
+                (*flush)(out);
+        }
+    }
+    void end() { out += _("\n"); }
+};
+
+// Follows the line links through the data, giving each line to text; false as soon as a
+// structural fault shows the file is no listing.
+template <typename Text> bool list_program(std::span<const std::uint8_t> data, unsigned load, Text &text)
 {
     const std::size_t n = data.size();
+    used_bytes used;
     std::size_t i = 0;
     int lines = 0;
     for (;;) {
@@ -122,7 +231,7 @@ bool list_program(std::span<const std::uint8_t> data, unsigned load, std::string
             return false;
         const unsigned link = data[i] | (static_cast<unsigned>(data[i + 1]) << 8);
         if (link == 0) {
-            out += _("\n");
+            text.end();
             return true;
         }
         ++lines;
@@ -130,34 +239,18 @@ bool list_program(std::span<const std::uint8_t> data, unsigned load, std::string
             return false;
         if (i + 4 >= n)
             return false;
-        // Also ends link chains that loop.
         if (lines > basic_listing_max_lines)
             return false;
-        append_line_head(out, data[i + 2] | (static_cast<unsigned>(data[i + 3]) << 8));
-        i += 4;
-        bool quoted = false;
-        for (;;) {
-            if (i >= n)
-                return false;
-            const std::uint8_t b = data[i++];
-            if (b == 0)
-                break;
-            if (b == quote) {
-                out += '"';
-                quoted = !quoted;
-            } else if (b >= first_control && b < first_control + control_names.size()) {
-                out += control_names[b - first_control];
-            } else if (quoted && b >= first_quoted_control &&
-                       b < first_quoted_control + quoted_control_names.size()) {
-                out += quoted_control_names[b - first_quoted_control];
-            } else if (!quoted && b >= first_token && b < first_token + keywords.size()) {
-                out += keywords[b - first_token];
-            } else if (b >= 0x20 && b <= 0x7E) {
-                out += static_cast<char>(b);
-            } else {
-                out += '.';
-            }
-        }
+        const std::uint8_t *line_text = data.data() + i + 4;
+        const auto *zero = static_cast<const std::uint8_t *>(std::memchr(line_text, 0, n - (i + 4)));
+        if (zero == nullptr)
+            return false;
+        // A link back into a line already listed would list the same bytes again, in a loop
+        // for ever; the line limit alone would stop that only after thousands of copies.
+        if (!used.take(i, static_cast<std::size_t>(zero - data.data())))
+            return false;
+        text.line(data[i + 2] | (static_cast<unsigned>(data[i + 3]) << 8),
+                  {line_text, static_cast<std::size_t>(zero - line_text)});
         // The next line is found through the link only, not by where this one ended.
         if (link < load)
             return false;
@@ -172,18 +265,25 @@ bool basic_listing(std::span<const std::uint8_t> file, std::string &out)
     if (file.size() <= prg_header_size)
         return false;
     const std::size_t start = out.size();
-    if (list_program(file.subspan(prg_header_size), prg_load_address(file), out))
+    listing_text text{out};
+    if (list_program(file.subspan(prg_header_size), prg_load_address(file), text))
         return true;
     out.resize(start);
     return false;
 }
 
-bool basic_listing(const std::string &path, std::string &out, const prg_error_fn &error)
+bool basic_listing(std::span<const std::uint8_t> file, std::string &out, const prg_flush_fn &flush)
 {
-    std::vector<std::uint8_t> file;
-    if (!prg_file_load(path, file, error))
+    if (file.size() <= prg_header_size)
         return false;
-    return basic_listing(file, out);
+    const auto data = file.subspan(prg_header_size);
+    const unsigned load = prg_load_address(file);
+    // What was flushed cannot be taken back: list only a file known to be a listing.
+    no_text check;
+    if (!list_program(data, load, check))
+        return false;
+    listing_text text{out, &flush};
+    return list_program(data, load, text);
 }
 
 std::string basic_listing_invalid_text()

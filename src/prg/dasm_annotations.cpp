@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "shell/i18n.h"
+#include "shell/text_printf.h"
 
 namespace
 {
@@ -257,22 +258,6 @@ int sys_line_end(const dasm_build &b)
             return -1;
     }
     return -1;
-}
-
-void append_format(std::string &out, const char *format, const char *text)
-{
-    char line[256];
-    const int length = std::snprintf(line, sizeof line, format, text);
-    if (length > 0)
-        out.append(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
-}
-
-void append_format(std::string &out, const char *format, const char *text, int value)
-{
-    char line[256];
-    const int length = std::snprintf(line, sizeof line, format, text, value);
-    if (length > 0)
-        out.append(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }
 
 } // namespace

@@ -3,23 +3,34 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "prg/dasm_annotations.h"
 #include "prg/dasm_build.h"
 #include "prg/dasm_refine.h"
 #include "shell/i18n.h"
+#include "shell/text_printf.h"
 
 namespace
 {
 
+// The frames the listing writes most, as the message catalogue knows them.
+constexpr const char *byte_line_frame = N_("\n%s%04X %s.byte $%02X");
+constexpr const char *byte_more_frame = N_(",$%02X");
+constexpr const char *label_field_frame = N_("\n%s%04X ");
+
 // Line frames of the listing, looked up in the message catalogue once per build.
 struct listing_frames {
-    const char *byte_line = _("\n%s%04X %s.byte $%02X");
-    const char *byte_more = _(",$%02X");
-    const char *label_field = _("\n%s%04X ");
+    const char *byte_line = gettext(byte_line_frame);
+    const char *byte_more = gettext(byte_more_frame);
+    const char *label_field = gettext(label_field_frame);
     const char *no_label = _("\n      ");
     const char *header_comment = _("\n\n; Cassette I/O Buffer - Header");
     const char *line_break = _("\n");
+    // Untranslated frames are written digit by digit, without a formatting call per byte.
+    const bool built_in = std::strcmp(byte_line, byte_line_frame) == 0 &&
+                          std::strcmp(byte_more, byte_more_frame) == 0 &&
+                          std::strcmp(label_field, label_field_frame) == 0;
 };
 
 // Two blanks put the instruction after the label field; directives use the same column.
@@ -29,12 +40,53 @@ constexpr int progress_step = 1024;
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-template <typename... Args> void append_format(std::string &out, const char *format, Args... args)
+void append_hex(std::string &out, unsigned value, int digits)
 {
-    char text[256];
-    const int length = std::snprintf(text, sizeof text, format, args...);
-    if (length > 0)
-        out.append(text, std::min(static_cast<std::size_t>(length), sizeof text - 1));
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += hex_digits[(value >> shift) & 0xF];
+}
+
+// "\n%s%04X %s.byte $%02X": label letter, address, gap and the line's first byte.
+void append_byte_line(std::string &out, const listing_frames &frames, char letter, unsigned address,
+                      std::uint8_t value)
+{
+    if (!frames.built_in) {
+        const char label[2] = {letter, '\0'};
+        append_format(out, frames.byte_line, label, address, label_gap, value);
+        return;
+    }
+    out += '\n';
+    out += letter;
+    append_hex(out, address, 4);
+    out += ' ';
+    out += label_gap;
+    out += ".byte $";
+    append_hex(out, value, 2);
+}
+
+// ",$%02X": one more byte on a .byte line.
+void append_byte_more(std::string &out, const listing_frames &frames, std::uint8_t value)
+{
+    if (!frames.built_in) {
+        append_format(out, frames.byte_more, value);
+        return;
+    }
+    out += ",$";
+    append_hex(out, value, 2);
+}
+
+// "\n%s%04X ": the label field of an instruction.
+void append_label_field(std::string &out, const listing_frames &frames, char letter, unsigned address)
+{
+    if (!frames.built_in) {
+        const char label[2] = {letter, '\0'};
+        append_format(out, frames.label_field, label, address);
+        return;
+    }
+    out += '\n';
+    out += letter;
+    append_hex(out, address, 4);
+    out += ' ';
 }
 
 // First pass: every documented opcode whose operands fit in the data starts an instruction.
@@ -83,23 +135,27 @@ void fill_format(std::string &out, const char *format, char prefix, unsigned fir
 {
     const unsigned values[2] = {first, second};
     int next = 0;
+    // A filled format is never longer than its template, whose row holds 24 characters.
+    char text[sizeof(dasm_opcode::format)];
+    char *p = text;
     for (const char *c = format; *c != '\0'; ++c) {
         if (*c != '%') {
-            out += *c;
+            *p++ = *c;
             continue;
         }
         if (c[1] == 's') {
-            out += prefix;
+            *p++ = prefix;
             c += 1;
             continue;
         }
-        // "%02X" or "%04X"
+        // "%02X" or "%04X": as many digits as the format's width
         const int digits = c[2] - '0';
         const unsigned value = values[next++];
         for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-            out += hex_digits[(value >> shift) & 0xF];
+            *p++ = hex_digits[(value >> shift) & 0xF];
         c += 3;
     }
+    out.append(text, static_cast<std::size_t>(p - text));
 }
 
 void append_instruction(const dasm_build &b, int l, std::string &out)
@@ -147,7 +203,7 @@ bool ends_routine(std::uint8_t op)
 }
 
 void append_listing(const dasm_build &b, int l, const dasm_options &options, std::string &out,
-                    const prg_progress_fn &progress)
+                    const prg_progress_fn &progress, const prg_flush_fn &flush)
 {
     const listing_frames frames;
     bool in_header = false;
@@ -162,10 +218,10 @@ void append_listing(const dasm_build &b, int l, const dasm_options &options, std
             if (!in_header)
                 out += frames.header_comment;
             if (!in_bytes && count != 0 && count < bytes_per_line) {
-                append_format(out, frames.byte_more, op);
+                append_byte_more(out, frames, op);
                 ++count;
             } else {
-                append_format(out, frames.byte_line, "T", addr, label_gap, op);
+                append_byte_line(out, frames, 'T', addr, op);
                 count = 1;
             }
             in_header = true;
@@ -181,7 +237,7 @@ void append_listing(const dasm_build &b, int l, const dasm_options &options, std
             if (!instruction) {
                 if (in_bytes && count < bytes_per_line && l % bytes_per_line != 0 &&
                     (f & dasm_data_ref) == 0) {
-                    append_format(out, frames.byte_more, op);
+                    append_byte_more(out, frames, op);
                     ++count;
                 } else {
                     if (!in_bytes)
@@ -189,8 +245,7 @@ void append_listing(const dasm_build &b, int l, const dasm_options &options, std
                     char letter = 'T';
                     if ((f & dasm_is_data) == 0 && !dasm_in_io(addr) && code_letter(f) != 0)
                         letter = code_letter(f);
-                    const char label[2] = {letter, '\0'};
-                    append_format(out, frames.byte_line, label, addr, label_gap, op);
+                    append_byte_line(out, frames, letter, addr, op);
                     count = 1;
                     in_bytes = true;
                 }
@@ -200,8 +255,7 @@ void append_listing(const dasm_build &b, int l, const dasm_options &options, std
                     out += frames.line_break;
                 const char letter = code_letter(f);
                 if (letter != 0 && !dasm_in_io(addr)) {
-                    const char label[2] = {letter, '\0'};
-                    append_format(out, frames.label_field, label, addr);
+                    append_label_field(out, frames, letter, addr);
                 } else {
                     out += frames.no_label;
                 }
@@ -218,13 +272,15 @@ void append_listing(const dasm_build &b, int l, const dasm_options &options, std
         }
         if (progress && l % progress_step == 0)
             progress(static_cast<double>(l) / b.n);
+        if (flush && out.size() >= prg_flush_size)
+            flush(out);
     }
 }
 
 } // namespace
 
 bool dasm_listing(std::span<const std::uint8_t> file, const dasm_options &options, std::string &out,
-                  const prg_progress_fn &progress)
+                  const prg_progress_fn &progress, const prg_flush_fn &flush)
 {
     if (file.size() <= prg_header_size)
         return false;
@@ -245,16 +301,13 @@ bool dasm_listing(std::span<const std::uint8_t> file, const dasm_options &option
     out += "\n";
     append_format(out, _("\n*=$%04X"), b.load);
     const int start = dasm_boot_block(b, out);
-    append_listing(b, start, options, out, progress);
+    append_listing(b, start, options, out, progress, flush);
     out += _("\n");
     return true;
 }
 
-bool dasm_listing(const std::string &path, const dasm_options &options, std::string &out,
-                  const prg_progress_fn &progress, const prg_error_fn &error)
+bool dasm_listing(std::span<const std::uint8_t> file, const dasm_options &options, std::string &out,
+                  const prg_progress_fn &progress)
 {
-    std::vector<std::uint8_t> file;
-    if (!prg_file_load(path, file, error))
-        return false;
-    return dasm_listing(std::span<const std::uint8_t>(file), options, out, progress);
+    return dasm_listing(file, options, out, progress, nullptr);
 }

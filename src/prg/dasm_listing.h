@@ -18,7 +18,13 @@ struct dasm_options {
 bool dasm_listing(std::span<const std::uint8_t> file, const dasm_options &options, std::string &out,
                   const prg_progress_fn &progress = {});
 
-// Same for the file at path; a file that cannot be read is reported through error
-// ("Could not load data from file '%s':\n\n%s") and gives false with nothing appended.
+// Same, for a caller that writes the listing away as it is built: flush takes the text whenever
+// out holds prg_flush_size bytes or more.
+bool dasm_listing(std::span<const std::uint8_t> file, const dasm_options &options, std::string &out,
+                  const prg_progress_fn &progress, const prg_flush_fn &flush);
+
+// Same as the first dasm_listing for the file at path (read whole, see prg_file.h); a file
+// that cannot be read is reported through error ("Could not load data from file
+// '%s':\n\n%s") and gives false with nothing appended.
 bool dasm_listing(const std::string &path, const dasm_options &options, std::string &out,
                   const prg_progress_fn &progress = {}, const prg_error_fn &error = {});

@@ -29,7 +29,7 @@ struct dasm_mode_format {
     std::uint8_t shown_width; // characters of the operand once filled in
 };
 
-constexpr std::array<dasm_mode_format, 13> dasm_mode_formats = {{
+inline constexpr std::array<dasm_mode_format, 13> dasm_mode_formats = {{
     {"", 0, 0},             // imp
     {"#%s%02X", 1, 4},      // imm
     {"%s%02X", 1, 3},       // zp
@@ -78,7 +78,7 @@ consteval dasm_opcode dasm_op(const char *mnemonic, dasm_mode mode)
     return row;
 }
 
-constexpr std::array<dasm_opcode, 256> dasm_opcode_table = [] {
+inline constexpr std::array<dasm_opcode, 256> dasm_opcode_table = [] {
     using enum dasm_mode;
     return std::array<dasm_opcode, 256>{{
         dasm_op("BRK", imp),        // $00

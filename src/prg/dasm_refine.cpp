@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "shell/text_printf.h"
+
 namespace
 {
 
@@ -97,13 +99,6 @@ bool run_pass(dasm_build &b)
         }
     }
     return changed;
-}
-
-void append_format(std::string &out, const char *format, unsigned value)
-{
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, format, value);
-    out.append(text, static_cast<std::size_t>(length));
 }
 
 // Sources per target as one compact index: sources of target t are

@@ -2,12 +2,12 @@
 #include "prg/hex_dump.h"
 
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "shell/i18n.h"
+#include "shell/text_printf.h"
 
 namespace
 {
@@ -43,8 +43,8 @@ constexpr std::array<char, 256> screen_code_chars = make_char_table(true);
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
 // Untranslated row layout: written straight into the reserved output, no formatting call per row.
-void dump_fixed_layout(std::span<const std::uint8_t> data, unsigned load, const std::array<char, 256> &chars,
-                       std::string &out, const prg_progress_fn &progress)
+void dump_fixed_rows(std::span<const std::uint8_t> data, unsigned load, const std::array<char, 256> &chars,
+                     std::string &out, const prg_progress_fn &progress)
 {
     const std::size_t n = data.size();
     const std::size_t full = n / bytes_per_row * bytes_per_row;
@@ -52,7 +52,7 @@ void dump_fixed_layout(std::span<const std::uint8_t> data, unsigned load, const 
     constexpr std::size_t row_length = 1 + 4 + 2 + 3 * bytes_per_row + 1 + bytes_per_row + 1;
     const std::size_t start = out.size();
     const std::size_t short_missing = n == full ? 0 : bytes_per_row - (n - full);
-    out.resize(start + rows * row_length - short_missing + 1);
+    out.resize(start + rows * row_length - short_missing);
     char *p = out.data() + start;
 
     auto head = [&](std::size_t k) {
@@ -96,34 +96,12 @@ void dump_fixed_layout(std::span<const std::uint8_t> data, unsigned load, const 
             *p++ = chars[data[k]];
         *p++ = '\'';
     }
-    *p++ = '\n';
-}
-
-void append_format(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void append_format(std::string &out, const char *format, ...)
-{
-    char piece[512];
-    va_list args;
-    va_start(args, format);
-    int length = std::vsnprintf(piece, sizeof piece, format, args);
-    va_end(args);
-    if (length <= 0)
-        return;
-    if (static_cast<std::size_t>(length) < sizeof piece) {
-        out.append(piece, static_cast<std::size_t>(length));
-        return;
-    }
-    std::vector<char> large(static_cast<std::size_t>(length) + 1);
-    va_start(args, format);
-    std::vsnprintf(large.data(), large.size(), format, args);
-    va_end(args);
-    out.append(large.data(), static_cast<std::size_t>(length));
 }
 
 // A catalogue changed the row layout: build each row from the translated pieces.
-void dump_translated_layout(std::span<const std::uint8_t> data, unsigned load,
-                            const std::array<char, 256> &chars, std::string &out,
-                            const prg_progress_fn &progress, const hex_dump_texts &texts)
+void dump_translated_rows(std::span<const std::uint8_t> data, unsigned load,
+                          const std::array<char, 256> &chars, std::string &out,
+                          const prg_progress_fn &progress, const hex_dump_texts &texts)
 {
     const std::size_t n = data.size();
     const std::size_t full = n / bytes_per_row * bytes_per_row;
@@ -150,12 +128,23 @@ void dump_translated_layout(std::span<const std::uint8_t> data, unsigned load,
             out += chars[data[k]];
         out += texts.column_quote;
     }
-    out += texts.dump_end;
 }
 
 bool same(const char *text, const char *built_in)
 {
     return std::strcmp(text, built_in) == 0;
+}
+
+void dump_rows(std::span<const std::uint8_t> data, unsigned address, bool convert_screen_codes,
+               std::string &out, const prg_progress_fn &progress, const hex_dump_texts &texts)
+{
+    const auto &chars = convert_screen_codes ? screen_code_chars : plain_chars;
+    if (same(texts.row_head_full, row_head_full) && same(texts.row_head_short, row_head_short) &&
+        same(texts.byte_group, byte_group) && same(texts.missing_group, missing_group) &&
+        same(texts.column_quote, column_quote))
+        dump_fixed_rows(data, address, chars, out, progress);
+    else
+        dump_translated_rows(data, address, chars, out, progress, texts);
 }
 
 } // namespace
@@ -171,29 +160,20 @@ bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std
 {
     if (file.size() <= prg_header_size)
         return false;
-    const unsigned load = prg_load_address(file);
-    const auto data = file.subspan(prg_header_size);
-    const auto &chars = convert_screen_codes ? screen_code_chars : plain_chars;
-    if (same(texts.row_head_full, row_head_full) && same(texts.row_head_short, row_head_short) &&
-        same(texts.byte_group, byte_group) && same(texts.missing_group, missing_group) &&
-        same(texts.column_quote, column_quote) && same(texts.dump_end, dump_end))
-        dump_fixed_layout(data, load, chars, out, progress);
-    else
-        dump_translated_layout(data, load, chars, out, progress, texts);
+    dump_rows(file.subspan(prg_header_size), prg_load_address(file), convert_screen_codes, out, progress,
+              texts);
+    out += texts.dump_end;
     return true;
+}
+
+void hex_dump_rows(std::span<const std::uint8_t> data, unsigned address, bool convert_screen_codes,
+                   std::string &out, const hex_dump_texts &texts)
+{
+    dump_rows(data, address & 0xFFFF, convert_screen_codes, out, nullptr, texts);
 }
 
 bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std::string &out,
               const prg_progress_fn &progress)
 {
     return hex_dump(file, convert_screen_codes, out, progress, hex_dump_catalogue_texts());
-}
-
-bool hex_dump(const std::string &path, bool convert_screen_codes, std::string &out,
-              const prg_progress_fn &progress, const prg_error_fn &error)
-{
-    std::vector<std::uint8_t> file;
-    if (!prg_file_load(path, file, error))
-        return false;
-    return hex_dump(file, convert_screen_codes, out, progress);
 }

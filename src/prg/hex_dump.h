@@ -28,6 +28,13 @@ hex_dump_texts hex_dump_catalogue_texts();
 bool hex_dump(std::span<const std::uint8_t> file, bool convert_screen_codes, std::string &out,
               const prg_progress_fn &progress, const hex_dump_texts &texts);
 
-// Same for the file at path; a file that cannot be read is reported through error and gives false.
+// For a caller that reads a file in pieces: appends the rows of data, whose first byte loads at
+// address. Every piece but the last holds a multiple of 16 bytes; after the last piece,
+// texts.dump_end ends the dump (a file with no data byte has no dump, not even that).
+void hex_dump_rows(std::span<const std::uint8_t> data, unsigned address, bool convert_screen_codes,
+                   std::string &out, const hex_dump_texts &texts);
+
+// Same as the first hex_dump for the file at path (read whole, see prg_file.h); a file that
+// cannot be read is reported through error and gives false.
 bool hex_dump(const std::string &path, bool convert_screen_codes, std::string &out,
               const prg_progress_fn &progress, const prg_error_fn &error);

@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "report/report_parse.h"
-
 namespace {
 
 // Entries beyond the tape's end or far before it still give representable pixel values.
@@ -39,14 +37,11 @@ int layout_bar_entry_at(double pointer_x, int bar_width, std::span<const bar_fra
     return -1;
 }
 
-bool layout_bar_entry_yellow(const report_entry &e)
-{
-    return e.read_errors.has_value() || (e.checkbyte.has_value() && !report_starts_with(e.checkbyte, "OK"));
-}
+bool layout_bar_entry_yellow(const report_entry &e) { return entry_fault_suspected(e); }
 
-bool layout_bar_entry_red(const report_entry &e) { return report_entry_unrecognised(e); }
+bool layout_bar_entry_red(const report_entry &e) { return entry_is_unrecognised(e); }
 
 bool layout_bar_highlight_keeps_red(const report_entry &e)
 {
-    return !report_starts_with(e.type_descriptor, "PAUSE") && !report_entry_unrecognised(e);
+    return !entry_is_pause(e) && !entry_is_unrecognised(e);
 }

@@ -6,10 +6,11 @@
 
 #include "report/report_html.h"
 #include "report/report_model.h"
+#include "report/report_view.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
-#include "shell/signal_handlers.h"
+#include "shell/text_encoding.h"
 #include "shell/ui_helpers.h"
 
 namespace {
@@ -25,12 +26,12 @@ std::string base_name(const std::string &path)
     return s;
 }
 
-// Proposes name in the dialog; the console names files in ISO-8859-1.
+// Proposes name in the dialog. A name the console wrote is ISO-8859-1; one that already is
+// UTF-8 (the program's own paths) stays as it is, or saving would write a garbled name.
 void propose_name(GtkWidget *dialog, const std::string &name)
 {
-    gchar *utf8 = g_convert(name.c_str(), -1, "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), utf8 ? utf8 : name.c_str());
-    g_free(utf8);
+    const std::string utf8 = text_latin1_to_utf8(name);
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), utf8.c_str());
 }
 
 GtkWidget *save_dialog(const char *title)

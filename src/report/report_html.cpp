@@ -46,9 +46,9 @@ std::string report_html_escape(std::string_view text)
 
 const char *report_html_row_class(const report_entry &e)
 {
-    if (e.type_descriptor && *e.type_descriptor == "UNRECOGNIZED")
+    if (entry_is_bare_unrecognised(e))
         return "danger";
-    if ((e.read_errors && !e.read_errors->empty()) || (e.checkbyte && *e.checkbyte == "FAIL"))
+    if (entry_fault_reported(e))
         return "warning";
     return "success";
 }

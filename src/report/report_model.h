@@ -20,6 +20,13 @@
 // Created by report_views_init; lives until the program ends.
 extern GtkListStore *file_list_store;
 
+// Columns of the file types list (treeview_file_types).
+enum file_types_column : int {
+    types_col_text = 0,   // string: a type descriptor
+    types_col_count = 1,  // integer: how many entries of the report have it
+    types_column_count = 2
+};
+
 // Report-wide values of the newest report.
 const report_summary &report_current_summary();
 // TAP Size minus the header, 0 without a usable report.
@@ -29,12 +36,17 @@ const std::optional<std::string> &report_tape_name();
 // A report is loaded: report_data_size() above 0.
 bool report_loaded();
 
+// Start-up hook: creates file_list_store and the file types store and sets up their views.
+void report_views_init();
+
 // Rebuilds the store, summary, icons, recognition bar and file types list from dvreport.txt in
 // app_state.console_dir; after a batch scan (batch true) empties them and logs the batch note.
 void report_rebuild(bool batch);
 
-// Makes the given page of notebook_report current (0 "Plain", 1 "Interactive", 2 "File types").
-void report_show_page(int page);
+// The pages of notebook_report, in order.
+enum class report_page : int { plain, interactive, file_types };
+// Makes page of notebook_report current.
+void report_show_page(report_page page);
 
 // One row of model (a view of file_list_store) as plain data.
 report_entry report_entry_from_row(GtkTreeModel *model, GtkTreeIter *iter);
@@ -43,6 +55,8 @@ std::vector<report_entry> report_entries_collect();
 // The row of file_list_store whose index column is index; false when there is none.
 bool report_find_row(int index, GtkTreeIter *iter);
 
+// Tells the layout bar the newest report's entries, the rows file_list_store now holds.
+void layout_bar_entries_set(const std::vector<report_entry> &entries);
 // Repaints the whole layout bar from model into its backing image (no redraw by itself).
 void layout_bar_paint(GtkTreeModel *model);
 // Paints the entry of row in blue; called right after layout_bar_paint.

@@ -5,18 +5,15 @@
 #include <algorithm>
 #include <climits>
 
+#include "report/report_columns.h"
 #include "report/report_view.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
-#include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
 
 GtkListStore *file_list_store = nullptr;
 
 namespace {
-
-// Columns of the file types list.
-enum file_types_column : int { types_col_text = 0, types_col_count = 1, types_column_count = 2 };
 
 GtkListStore *file_types_store = nullptr;
 report_summary summary;
@@ -60,18 +57,96 @@ std::optional<std::string> take_string(GtkTreeModel *model, GtkTreeIter *iter, i
     return s;
 }
 
-void append_entry(const report_entry &e)
+// The columns of one row as values, set up once and refilled for every entry; the store
+// copies the texts, so they are handed over without a copy of their own.
+struct row_values {
+    gint columns[file_list_column_count];
+    GValue values[file_list_column_count] = {};
+
+    row_values()
+    {
+        for (int c = 0; c < file_list_column_count; ++c) {
+            columns[c] = c;
+            g_value_init(&values[c], file_list_types[c]);
+        }
+    }
+    ~row_values()
+    {
+        for (GValue &v : values)
+            g_value_unset(&v);
+    }
+    row_values(const row_values &) = delete;
+    row_values &operator=(const row_values &) = delete;
+
+    void set(const report_entry &e)
+    {
+        for (const entry_number_column &n : entry_number_columns)
+            g_value_set_int(&values[n.column], clamp_int(n.value(e)));
+        for (const entry_text_column &t : entry_text_columns)
+            g_value_set_static_string(&values[t.column], text_or_null(e.*t.field));
+        g_value_set_double(&values[col_start_fraction], e.start_fraction);
+        g_value_set_double(&values[col_end_fraction], e.end_fraction);
+        g_value_set_boolean(&values[col_cut_before], FALSE);
+        g_value_set_boolean(&values[col_first_copy], e.first_copy ? TRUE : FALSE);
+        g_value_set_boolean(&values[col_exclude], FALSE);
+    }
+};
+
+// While the refill appends rows already in the store's order, all rows compare equal: the
+// store then leaves each one where it was appended, and sorts nothing.
+bool appending_in_order = false;
+
+gint compare_index(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer)
 {
+    if (appending_in_order)
+        return 0;
+    gint x = 0, y = 0;
+    gtk_tree_model_get(model, a, col_index, &x, -1);
+    gtk_tree_model_get(model, b, col_index, &y, -1);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Replaces the store's rows by the entries, in the order the store sorts them.
+void refill_entries(const std::vector<report_entry> &entries)
+{
+    GtkTreeModel *model = GTK_TREE_MODEL(file_list_store);
+    gint sort_column = 0;
+    GtkSortType order = GTK_SORT_ASCENDING;
+    const bool by_index =
+        gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(file_list_store), &sort_column, &order) &&
+        sort_column == col_index;
+    // The report numbers its entries from 1 up: sorted by index they go in as they come, or
+    // the other way round.
+    const bool in_order = by_index && std::adjacent_find(entries.begin(), entries.end(),
+                                                         [](const report_entry &a, const report_entry &b) {
+                                                             return a.index >= b.index;
+                                                         }) == entries.end();
+    const bool reversed = in_order && order == GTK_SORT_DESCENDING;
+    const std::size_t n = entries.size();
+    auto entry = [&](std::size_t i) -> const report_entry & { return entries[reversed ? n - 1 - i : i]; };
+    row_values row;
     GtkTreeIter iter;
-    gtk_list_store_insert_with_values(
-        file_list_store, &iter, -1, col_index, e.index, col_coverage, e.coverage, col_type_descriptor,
-        text_or_null(e.type_descriptor), col_file_name, text_or_null(e.file_name), col_offset, clamp_int(e.offset),
-        col_data_start, clamp_int(e.data_start), col_data_end, clamp_int(e.data_end), col_end_offset,
-        clamp_int(e.end_offset), col_pulses, clamp_int(e.pulses), col_start_fraction, e.start_fraction,
-        col_end_fraction, e.end_fraction, col_load_address, text_or_null(e.load_address), col_end_address,
-        text_or_null(e.end_address), col_crc32, text_or_null(e.crc32), col_read_errors, text_or_null(e.read_errors),
-        col_checkbyte, text_or_null(e.checkbyte), col_cut_before, FALSE, col_first_copy, e.first_copy ? TRUE : FALSE,
-        col_exclude, FALSE, -1);
+    std::size_t i = 0;
+    if (in_order) {
+        // The rows there are already take the first entries: no row to free or make for them.
+        appending_in_order = true;
+        gboolean more = gtk_tree_model_get_iter_first(model, &iter);
+        for (; more && i < n; ++i) {
+            row.set(entry(i));
+            gtk_list_store_set_valuesv(file_list_store, &iter, row.columns, row.values, file_list_column_count);
+            more = gtk_tree_model_iter_next(model, &iter);
+        }
+        while (more)
+            more = gtk_list_store_remove(file_list_store, &iter);
+    } else {
+        gtk_list_store_clear(file_list_store);
+    }
+    for (; i < n; ++i) {
+        row.set(entry(i));
+        gtk_list_store_insert_with_valuesv(file_list_store, &iter, -1, row.columns, row.values,
+                                           file_list_column_count);
+    }
+    appending_in_order = false;
 }
 
 void refill_file_types()
@@ -117,9 +192,9 @@ void show_summary()
     }
 }
 
-// The views that show file_list_store and are detached while it is refilled (the tape
-// editor's view keeps it).
-constexpr const char *detached_views[] = {"treeview_file_list", "treeview_file_split"};
+// The views that show file_list_store, detached while it is refilled: an attached view would
+// follow every row as it goes and comes.
+constexpr const char *detached_views[] = {"treeview_file_list", "treeview_file_split", "treeview_tape_editor"};
 
 }  // namespace
 
@@ -131,6 +206,7 @@ void report_views_init()
     type_counts.clear();
 
     file_list_store = gtk_list_store_newv(file_list_column_count, file_list_types);
+    gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(file_list_store), col_index, compare_index, nullptr, nullptr);
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(file_list_store), col_index, GTK_SORT_ASCENDING);
     if (GtkWidget *view = find_widget(app_state.main_window, "treeview_file_list"))
         gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(file_list_store));
@@ -149,7 +225,6 @@ void report_rebuild(bool batch)
     for (const char *name : detached_views)
         if (GtkWidget *view = find_widget(app_state.main_window, name))
             gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
-    gtk_list_store_clear(file_list_store);
     type_counts.clear();
 
     bool parsed = false;
@@ -166,27 +241,32 @@ void report_rebuild(bool batch)
         summary.checkbyte_test_passed = false;
         summary.read_test_passed = false;
     }
-    for (report_entry &e : entries) {
+    for (report_entry &e : entries)
         report_entry_texts_to_utf8(e);  // the views take UTF-8 only
-        append_entry(e);
-    }
+    refill_entries(entries);
     type_counts = report_count_types(entries);
 
+    layout_bar_entries_set(entries);
     layout_bar_paint(GTK_TREE_MODEL(file_list_store));
     layout_bar_redraw();
     show_summary();
     refill_file_types();
 
+    std::vector<GtkTreeView *> views;
     for (const char *name : detached_views)
-        if (GtkWidget *view = find_widget(app_state.main_window, name))
+        if (GtkWidget *view = find_widget(app_state.main_window, name)) {
             gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(file_list_store));
+            views.push_back(GTK_TREE_VIEW(view));
+        }
+    // With the store back, the headers show their sort arrows and have their final widths.
+    entry_views_columns_fit(views, std::make_shared<const std::vector<report_entry>>(std::move(entries)));
     g_object_unref(file_list_store);
 }
 
-void report_show_page(int page)
+void report_show_page(report_page page)
 {
     if (GtkWidget *notebook = find_widget(app_state.main_window, "notebook_report"))
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), page);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), static_cast<gint>(page));
 }
 
 report_entry report_entry_from_row(GtkTreeModel *model, GtkTreeIter *iter)
@@ -208,7 +288,7 @@ report_entry report_entry_from_row(GtkTreeModel *model, GtkTreeIter *iter)
     e.cut_before = cut_before;
     e.first_copy = first_copy;
     e.exclude = exclude;
-    e.type_descriptor = take_string(model, iter, col_type_descriptor);
+    report_entry_set_type(e, take_string(model, iter, col_type_descriptor));
     e.file_name = take_string(model, iter, col_file_name);
     e.load_address = take_string(model, iter, col_load_address);
     e.end_address = take_string(model, iter, col_end_address);

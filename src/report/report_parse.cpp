@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "shell/i18n.h"
+#include "shell/text_encoding.h"
+#include "tape/tape_format.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ constexpr std::string_view key_crc32 = "CRC32: ";
 constexpr std::string_view key_file_id = " - File ID : ";
 
 // The size of a TAP header, which the TAP Size counts but the entries' positions do not.
-constexpr long tap_header_size = 20;
+constexpr long tap_header_size = static_cast<long>(tape_header_size);
 
 bool begins_with(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 
@@ -183,7 +185,7 @@ void apply_location(std::string_view value, report_entry &entry, report_summary 
             entry.end_fraction = 1.0;
         }
     }
-    if (!report_entry_unrecognised(entry))
+    if (!entry_is_unrecognised(entry))
         summary.recognised_total += pulses;
 }
 
@@ -249,6 +251,7 @@ void apply_entry_line(std::string_view line, std::vector<report_entry> &entries,
         report_entry &entry = entries.emplace_back();
         entry.index = ++count;
         set_rest_of_line(entry.type_descriptor, line, key);
+        entry.kind = entry_kind_of(entry.type_descriptor);
         return;
     }
     if (count == 0)
@@ -344,32 +347,13 @@ std::vector<std::pair<std::string, int>> report_count_types(const std::vector<re
     return counts;
 }
 
-namespace {
-
-void text_to_utf8(std::optional<std::string> &text)
-{
-    if (!text || g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr))
-        return;
-    gsize written = 0;
-    gchar *utf8 = g_convert(text->data(), static_cast<gssize>(text->size()), "UTF-8", "ISO-8859-1", nullptr,
-                            &written, nullptr);
-    if (utf8)
-        text->assign(utf8, written);
-    g_free(utf8);
-}
-
-}  // namespace
-
-std::string report_text_to_utf8(std::string_view text)
-{
-    std::optional<std::string> s{std::string(text)};
-    text_to_utf8(s);
-    return *s;
-}
+std::string report_text_to_utf8(std::string_view text) { return text_latin1_to_utf8(text); }
 
 void report_entry_texts_to_utf8(report_entry &e)
 {
+    // The types the kind is told by are ASCII, which the conversion leaves as it is.
     for (std::optional<std::string> *text :
          {&e.type_descriptor, &e.file_name, &e.load_address, &e.end_address, &e.crc32, &e.read_errors, &e.checkbyte})
-        text_to_utf8(*text);
+        if (*text)
+            **text = text_latin1_to_utf8(**text);
 }

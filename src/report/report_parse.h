@@ -39,18 +39,6 @@ bool report_parse(const std::string &folder, std::vector<report_entry> &entries,
 // a type text is counted under the empty text.
 std::vector<std::pair<std::string, int>> report_count_types(const std::vector<report_entry> &entries);
 
-// True when text begins with prefix.
-inline bool report_starts_with(const std::optional<std::string> &text, std::string_view prefix)
-{
-    return text && std::string_view(*text).substr(0, prefix.size()) == prefix;
-}
-
-// Entries typed UNRECOGNIZED... are the stretches the console could not read.
-inline bool report_entry_unrecognised(const report_entry &e)
-{
-    return report_starts_with(e.type_descriptor, "UNRECOGNIZED");
-}
-
 // Makes the entry's texts valid UTF-8 for the views: valid UTF-8 stays as it is, anything else
 // is read as the console's ISO-8859-1.
 void report_entry_texts_to_utf8(report_entry &e);

@@ -1,17 +1,19 @@
-// The interactive report: the columns of the file list and file types views, and the tape
-// layout bar under the list (green tape, yellow errors, red unrecognised, blue selection).
+// The Report page: the plain report, the interactive report with its columns, the tape layout
+// bar under the list (green tape, yellow errors, red unrecognised, blue selection) and the
+// list's context menus, and the file types view.
 #include "report/report_view.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "report/layout_bar.h"
+#include "report/report_columns.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
-#include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
+#include "tape/analysis_view.h"
 
 namespace {
 
@@ -30,6 +32,23 @@ GtkTreeView *file_list_view()
     return view ? GTK_TREE_VIEW(view) : nullptr;
 }
 
+// What the bar draws of one entry.
+struct bar_item {
+    double start_fraction = 0.0;
+    double end_fraction = 0.0;
+    bool yellow = false;  // layout_bar_entry_yellow
+    bool red = false;     // layout_bar_entry_red
+};
+
+bar_item bar_item_of(const report_entry &e)
+{
+    return {e.start_fraction, e.end_fraction, layout_bar_entry_yellow(e), layout_bar_entry_red(e)};
+}
+
+// The items of the newest report's entries, which file_list_store holds in some order: only a
+// rebuild changes the columns the bar reads, and the picture does not depend on the order.
+std::vector<bar_item> report_items;
+
 // The columns the bar needs of one row.
 report_entry bar_entry(GtkTreeModel *model, GtkTreeIter *iter)
 {
@@ -38,7 +57,7 @@ report_entry bar_entry(GtkTreeModel *model, GtkTreeIter *iter)
     gtk_tree_model_get(model, iter, col_start_fraction, &e.start_fraction, col_end_fraction, &e.end_fraction,
                        col_type_descriptor, &type, col_read_errors, &errors, col_checkbyte, &check, -1);
     if (type)
-        e.type_descriptor = type;
+        report_entry_set_type(e, type);
     if (errors)
         e.read_errors = errors;
     if (check)
@@ -56,34 +75,32 @@ void set_colour(GdkGC *gc, bar_rgb rgb)
     gdk_gc_set_rgb_fg_color(gc, &colour);
 }
 
-void draw_entry(GdkGC *gc, const report_entry &e)
+void draw_span(GdkGC *gc, double start_fraction, double end_fraction)
 {
-    bar_span span = layout_bar_span(e.start_fraction, e.end_fraction, bar_width);
+    bar_span span = layout_bar_span(start_fraction, end_fraction, bar_width);
     if (span.width > 0)
         gdk_draw_rectangle(bar_pixmap, gc, TRUE, span.x, 0, span.width, bar_height);
 }
 
-// Draws, in the colour already set, every entry of model for which wanted holds.
-void draw_entries(GdkGC *gc, GtkTreeModel *model, bool (*wanted)(const report_entry &))
+// The bar items of model's rows: those of the newest report for file_list_store, read from
+// the rows for any other model (into scratch).
+const std::vector<bar_item> &items_of(GtkTreeModel *model, std::vector<bar_item> &scratch)
 {
+    if (model == GTK_TREE_MODEL(file_list_store))
+        return report_items;
+    scratch.clear();
     GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-        report_entry e = bar_entry(model, &iter);
-        if (wanted(e))
-            draw_entry(gc, e);
-    }
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter))
+        scratch.push_back(bar_item_of(bar_entry(model, &iter)));
+    return scratch;
 }
 
-GtkTreeViewColumn *add_column(GtkTreeView *view, const char *title, GtkCellRenderer *renderer, const char *attribute,
-                              int model_column, int sort_column)
+// Draws, in the colour already set, every item for which wanted holds.
+void draw_items(GdkGC *gc, const std::vector<bar_item> &items, bool bar_item::*wanted)
 {
-    g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(model_column));
-    GtkTreeViewColumn *column =
-        gtk_tree_view_column_new_with_attributes(title, renderer, attribute, model_column, nullptr);
-    if (sort_column >= 0)
-        gtk_tree_view_column_set_sort_column_id(column, sort_column);
-    gtk_tree_view_append_column(view, column);
-    return column;
+    for (const bar_item &item : items)
+        if (item.*wanted)
+            draw_span(gc, item.start_fraction, item.end_fraction);
 }
 
 // The one selected row of view, in any selection mode; false unless exactly one is selected.
@@ -137,10 +154,10 @@ void report_view_columns_init()
             int sort_column;  // -1: not sortable
         };
         // " Coverage " is the progress cell after the index; it sorts by pulses.
-        add_column(view, _(" Index "), text_renderer(0.0f), "text", col_index, col_index);
+        tree_view_column_add(view, _(" Index "), text_renderer(0.0f), "text", col_index, col_index);
         GtkCellRenderer *progress = gtk_cell_renderer_progress_new();
         GtkTreeViewColumn *coverage =
-            add_column(view, _(" Coverage "), progress, "value", col_coverage, col_pulses);
+            tree_view_column_add(view, _(" Coverage "), progress, "value", col_coverage, col_pulses);
         gtk_tree_view_column_clear_attributes(coverage, progress);
         gtk_tree_view_column_set_cell_data_func(coverage, progress, coverage_cell_data, nullptr, nullptr);
         const column_setup text_columns[] = {
@@ -155,14 +172,25 @@ void report_view_columns_init()
             {N_(" File name "), col_file_name, 0.0f, col_file_name},
         };
         for (const column_setup &c : text_columns)
-            add_column(view, _(c.title), text_renderer(c.xalign), "text", c.model_column, c.sort_column);
+            tree_view_column_add(view, _(c.title), text_renderer(c.xalign), "text", c.model_column, c.sort_column);
         gtk_tree_selection_set_mode(gtk_tree_view_get_selection(view), GTK_SELECTION_BROWSE);
+        entry_view_columns_fix(view);
     }
 
     if (GtkWidget *types = find_widget(app_state.main_window, "treeview_file_types")) {
-        add_column(GTK_TREE_VIEW(types), _(" Occurrences "), gtk_cell_renderer_text_new(), "text", 1, 1);
-        add_column(GTK_TREE_VIEW(types), _(" Type descriptor "), gtk_cell_renderer_text_new(), "text", 0, -1);
+        tree_view_column_add(GTK_TREE_VIEW(types), _(" Occurrences "), gtk_cell_renderer_text_new(), "text",
+                             types_col_count, types_col_count);
+        tree_view_column_add(GTK_TREE_VIEW(types), _(" Type descriptor "), gtk_cell_renderer_text_new(), "text",
+                             types_col_text);
     }
+}
+
+void layout_bar_entries_set(const std::vector<report_entry> &entries)
+{
+    report_items.clear();
+    report_items.reserve(entries.size());
+    for (const report_entry &e : entries)
+        report_items.push_back(bar_item_of(e));
 }
 
 void layout_bar_paint(GtkTreeModel *model)
@@ -176,13 +204,15 @@ void layout_bar_paint(GtkTreeModel *model)
         gdk_draw_rectangle(bar_pixmap, bar->style->black_gc, TRUE, 0, 0, bar_width, bar_height);
         return;
     }
+    std::vector<bar_item> scratch;
+    const std::vector<bar_item> &items = items_of(model, scratch);
     GdkGC *gc = gdk_gc_new(bar->window ? GDK_DRAWABLE(bar->window) : GDK_DRAWABLE(bar_pixmap));
     set_colour(gc, bar_green);
     gdk_draw_rectangle(bar_pixmap, gc, TRUE, 0, 0, bar_width, bar_height);
     set_colour(gc, bar_yellow);
-    draw_entries(gc, model, layout_bar_entry_yellow);
+    draw_items(gc, items, &bar_item::yellow);
     set_colour(gc, bar_red);
-    draw_entries(gc, model, layout_bar_entry_red);
+    draw_items(gc, items, &bar_item::red);
     g_object_unref(gc);
 }
 
@@ -196,10 +226,11 @@ void layout_bar_highlight(GtkTreeModel *model, GtkTreeIter *row)
     GdkGC *gc = gdk_gc_new(bar->window ? GDK_DRAWABLE(bar->window) : GDK_DRAWABLE(bar_pixmap));
     report_entry e = bar_entry(model, row);
     set_colour(gc, bar_blue);
-    draw_entry(gc, e);
+    draw_span(gc, e.start_fraction, e.end_fraction);
     if (layout_bar_highlight_keeps_red(e)) {
+        std::vector<bar_item> scratch;
         set_colour(gc, bar_red);
-        draw_entries(gc, model, layout_bar_entry_red);
+        draw_items(gc, items_of(model, scratch), &bar_item::red);
     }
     g_object_unref(gc);
 }
@@ -211,6 +242,8 @@ void layout_bar_redraw()
     if (GtkWidget *bar = bar_widget())
         gtk_widget_queue_draw(bar);
 }
+
+namespace {
 
 void on_treeview_file_list_cursor_changed(GtkTreeView *view, gpointer)
 {
@@ -287,6 +320,89 @@ void on_button_report_save_summary_clicked(GtkButton *, gpointer)
 {
     if (report_loaded())
         report_save_html();
+}
+
+// The file list's menu and the layout bar's both show the list's selected entry.
+constexpr analysis_menu report_file_menu = {"popupmenu_report_file",
+                                            "popupmenu_report_show_in_graphical_tape_analysis_tool", "image72",
+                                            "treeview_file_list", col_offset, col_end_offset};
+constexpr analysis_menu tape_contents_menu = {"popupmenu_drawing_area_tape_contents",
+                                              "popupmenu_drawing_area_show_in_graphical_tape_analysis_tool",
+                                              "image80", "treeview_file_list", col_offset, col_end_offset};
+
+}  // namespace
+
+GtkWidget *report_page_build(widget_builder &b)
+{
+    GtkWidget *notebook = b.reg("notebook_report", gtk_notebook_new());
+    gtk_notebook_set_tab_pos(GTK_NOTEBOOK(notebook), GTK_POS_BOTTOM);
+
+    GtkWidget *report = b.text_view("textview_report", false, _("This is the report area for Dorvane"));
+    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(report), FALSE);
+    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), b.scrolled("scrolledwindow_report_plain", nullptr, report),
+                             b.label("label_report_tab_plain", _("Plain")));
+
+    GtkWidget *interactive = b.vbox("vbox_report_interactive");
+    b.scrolled("scrolledwindow_report_interactive", interactive, b.tree_view("treeview_file_list"));
+    GtkWidget *bar = b.reg("drawingarea_tape_contents", gtk_drawing_area_new());
+    gtk_widget_set_size_request(bar, -1, 16);
+    gtk_widget_set_events(bar, GDK_EXPOSURE_MASK | GDK_POINTER_MOTION_MASK | GDK_POINTER_MOTION_HINT_MASK |
+                                   GDK_BUTTON_PRESS_MASK | GDK_LEAVE_NOTIFY_MASK);
+    b.pack(interactive, bar, false, true, 2);
+    GtkWidget *summary = b.hbox("hbox_report_interactive_summary");
+    b.pack(interactive, summary, false, true, 1);
+    GtkWidget *recognition = b.reg("progressbar_recognition", gtk_progress_bar_new());
+    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(recognition), _("N/A"));
+    b.pack_end(summary, recognition, false, false, 3);
+    b.pack_end(summary, b.label("label_report_recognition", _("Recognition:")), false, false, 3);
+    b.pack_end(summary, b.reg("vseparator_report_summary", gtk_vseparator_new()), false, false, 3);
+    b.pack_end(summary, b.image("image_read_test", GTK_STOCK_NO), false, false, 3);
+    b.pack_end(summary, b.label("label_report_read_test", _("Read test:")), false, false, 3);
+    b.pack_end(summary, b.image("image_checkbyte_test", GTK_STOCK_NO), false, false, 3);
+    b.pack_end(summary, b.label("label_report_checkbyte_test", _("Checkbyte test:")), false, false, 3);
+    b.pack(summary,
+           b.button_with_image("button_report_save_summary", "report_save_summary", GTK_STOCK_SAVE_AS,
+                               _("S_ave summary"), _("Export summary to HTML file")),
+           false, false, 0);
+    GtkWidget *interactive_tab = b.label_left("label_report_tab_interactive", _("Interactive"));
+    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), interactive, interactive_tab);
+
+    GtkWidget *types =
+        b.scrolled("scrolledwindow_report_file_types", nullptr, b.tree_view("treeview_file_types", false));
+    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), types,
+                             b.label_left("label_report_tab_file_types", _("File types")));
+
+    b.connect("textview_report", "populate_popup", G_CALLBACK(on_textview_report_populate_popup));
+    b.connect("treeview_file_list", "cursor_changed", G_CALLBACK(on_treeview_file_list_cursor_changed));
+    b.connect("treeview_file_list", "button_press_event", G_CALLBACK(on_treeview_file_list_button_press_event));
+    b.connect("treeview_file_list", "popup_menu", G_CALLBACK(on_treeview_file_list_popup_menu));
+    b.connect("drawingarea_tape_contents", "configure_event",
+              G_CALLBACK(on_drawingarea_tape_contents_configure_event));
+    b.connect("drawingarea_tape_contents", "expose_event", G_CALLBACK(on_drawingarea_tape_contents_expose_event));
+    b.connect("drawingarea_tape_contents", "button_press_event",
+              G_CALLBACK(on_drawingarea_tape_contents_button_press_event));
+    b.connect("button_report_save_summary", "clicked", G_CALLBACK(on_button_report_save_summary_clicked));
+    return notebook;
+}
+
+GtkWidget *popupmenu_report_file_build()
+{
+    return analysis_menu_build(report_file_menu);
+}
+
+GtkWidget *popupmenu_drawing_area_tape_contents_build()
+{
+    return analysis_menu_build(tape_contents_menu);
+}
+
+gboolean on_treeview_file_list_button_press_event(GtkWidget *w, GdkEventButton *e, gpointer)
+{
+    return context_menu_right_click(w, e, popupmenu_report_file_build);
+}
+
+gboolean on_treeview_file_list_popup_menu(GtkWidget *w, gpointer)
+{
+    return context_menu_keyboard(w, popupmenu_report_file_build);
 }
 
 GdkPixmap *layout_bar_pixmap() { return bar_pixmap; }

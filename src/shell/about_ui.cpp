@@ -1,9 +1,11 @@
 // Help menu: the About box and the release notes.
 #include "shell/about.h"
 
+#include "report/report_model.h"
 #include "shell/about_pictures.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
+#include "shell/main_window.h"
 #include "shell/release_notes.h"
 #include "shell/shell_logic.h"
 #include "shell/signal_handlers.h"
@@ -100,11 +102,11 @@ void on_menuitem_help_about_activate(GtkMenuItem *, gpointer)
 
 void release_notes_show()
 {
-    GtkWidget *window = app_state.main_window;
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(find_widget(window, "notebook_main")), 0);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(find_widget(window, "notebook_report")), 0);
-    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(find_widget(window, "textview_report"))),
-                             _(release_notes_text()), -1);
+    main_page_show(main_page::report);
+    report_show_page(report_page::plain);
+    gtk_text_buffer_set_text(
+        gtk_text_view_get_buffer(GTK_TEXT_VIEW(find_widget(app_state.main_window, "textview_report"))),
+        _(release_notes_text()), -1);
     app_state.report_shows_release_notes = true;
 }
 

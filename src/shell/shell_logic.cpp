@@ -43,5 +43,10 @@ std::string catalogue_dir(std::string_view exe_path, std::string_view build_loca
             exe_path[build_root.size()] == '/')
             return std::string(build_locale_dir);
     }
-    return std::string(install_locale_dir);
+    if (install_locale_dir.starts_with('/'))
+        return std::string(install_locale_dir);
+    std::size_t exe_slash = exe_path.find_last_of('/');
+    if (exe_slash == std::string_view::npos)
+        return std::string(install_locale_dir);
+    return std::string(exe_path.substr(0, exe_slash + 1)) + std::string(install_locale_dir);
 }

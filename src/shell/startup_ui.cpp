@@ -2,14 +2,31 @@
 // then the main loop and the two ways of leaving it.
 #include "shell/startup.h"
 
+#include "console/attach_ui.h"
+#include "console/console_run_ui.h"
+#include "options/options_file.h"
+#include "options/options_ui.h"
+#include "options/scanner_list_ui.h"
+#include "prg/prg_list_ui.h"
+#include "report/report_model.h"
 #include "shell/app_state.h"
+#include "shell/command_line.h"
 #include "shell/i18n.h"
-#include "shell/menus.h"
+#include "shell/main_window.h"
 #include "shell/shell_logic.h"
 #include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
+#include "tape/analysis_view.h"
+#include "tape/cbm_repair_view.h"
+#include "tape/merge_dumps_view.h"
+#include "tape/tape_editor_view.h"
+#include "tape/tape_split_view.h"
 
 #include <locale.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +50,38 @@ void log_environment()
         app_state.last_folder = taphome;
 }
 
+// The program's own arguments: what GTK left of the command line, after the program name.
+command_line_request command_line_read(int argc, char **argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc && argv && argv[i]; ++i)
+        args.emplace_back(argv[i]);
+    return command_line_parse(args);
+}
+
 } // namespace
+
+std::optional<int> app_command_line(int *argc, char ***argv)
+{
+    bind_catalogue();
+    // Takes GTK's own options out and sets the locale, without opening the display.
+    gtk_parse_args(argc, argv);
+    const command_line_request request = command_line_read(*argc, *argv);
+    switch (request.action) {
+    case command_line_action::help:
+        std::fputs(command_line_help_text().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? exit_status_ok : exit_status_write_error;
+    case command_line_action::version:
+        std::fputs(command_line_version_text().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? exit_status_ok : exit_status_write_error;
+    case command_line_action::usage_error:
+        std::fputs(command_line_error_text(request).c_str(), stderr);
+        return exit_status_usage_error;
+    case command_line_action::start:
+        break;
+    }
+    return std::nullopt;
+}
 
 void app_startup(int *argc, char ***argv)
 {
@@ -60,7 +108,7 @@ void app_startup(int *argc, char ***argv)
                              "textentry_prg_dasm_filename", "textentry_prg_basic_filename"})
         gtk_drag_dest_unset(find_widget(window, name));
     gtk_drag_dest_unset(gtk_bin_get_child(GTK_BIN(find_widget(window, "comboboxentry_additional_params"))));
-    font_apply("lucida console 9");
+    font_apply(std::string(options_text::default_font).c_str());
 
     gchar *cwd = g_get_current_dir();
     app_state.console_dir = cwd;
@@ -69,9 +117,7 @@ void app_startup(int *argc, char ***argv)
     log_environment();
 
     options_init();
-    gtk_widget_set_sensitive(
-        find_widget(window, "checkbutton_prgunite"),
-        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(find_widget(window, "checkbutton_doprg"))));
+    options_dependents_update();
 
     gtk_menu_tool_button_set_menu(GTK_MENU_TOOL_BUTTON(find_widget(window, "menutoolbutton_convert")),
                                   menu_convert_build());
@@ -87,9 +133,14 @@ void app_startup(int *argc, char ***argv)
     split_view_init();
     analysis_init();
     repair_init();
+    merge_dumps_init();
     release_notes_show();
 
     status_set(_(" No TAP/DMP file or folder attached for operation or batch scan"));
+
+    const command_line_request request = command_line_read(*argc, *argv);
+    if (request.action == command_line_action::start && request.file)
+        attach_from_command_line(*request.file);
 }
 
 int app_run()

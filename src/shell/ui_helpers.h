@@ -5,10 +5,7 @@
 
 #include <string>
 
-// The seven operation controls, as a 12-bit mask of 2-bit fields (0 keep, 1 sensitive, 2/3 insensitive).
-constexpr unsigned controls_mask_nothing_attached = 4080;
-constexpr unsigned controls_mask_file_attached = 1360;
-constexpr unsigned controls_mask_batch_done = 4085;
+#include "shell/shell_logic.h"  // the control masks controls_set_sensitive takes
 
 // Registers widget under name on its top-level; the reference is released with the top-level.
 void widget_register(GtkWidget *toplevel, const char *name, gpointer widget);

@@ -3,11 +3,15 @@
 #include "shell/ui_helpers.h"
 
 #include "shell/app_state.h"
+#include "shell/font_family.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
 #include "shell/shell_logic.h"
+#include "shell/widget_builder.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,9 +40,29 @@ void group_set_sensitive(const control_group &group, bool sensitive)
             gtk_widget_set_sensitive(find_widget(app_state.main_window, name), sensitive);
 }
 
+std::vector<std::string> installed_font_families()
+{
+    PangoFontFamily **families = nullptr;
+    int count = 0;
+    pango_context_list_families(gtk_widget_get_pango_context(app_state.main_window), &families, &count);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.emplace_back(pango_font_family_get_name(families[i]));
+    g_free(families);
+    return names;
+}
+
+// The chosen font as the views draw it: a family that is not installed gives way to the
+// system's fixed-width one at the same size and style, so the views' columns stay in line.
+// app_state.font_name (and so user.ini) keeps the choice as it was made.
 void apply_font_to_views(const std::string &name)
 {
     PangoFontDescription *desc = pango_font_description_from_string(name.c_str());
+    const char *family = pango_font_description_get_family(desc);
+    const std::string configured = family ? family : "";
+    const std::string drawn = font_family_to_draw(configured, installed_font_families());
+    if (drawn != configured)
+        pango_font_description_set_family(desc, drawn.c_str());
     for (const char *view : text_view_names)
         gtk_widget_modify_font(find_widget(app_state.main_window, view), desc);
     pango_font_description_free(desc);
@@ -67,6 +91,9 @@ GtkWidget *find_widget(GtkWidget *root, const char *name)
         widget = parent;
     }
     GtkWidget *found = widget ? static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(widget), name)) : nullptr;
+    // A widget whose building waits for the window's first drawing is built when it is asked for.
+    if (!found && widget && widget_build_promised(widget, name))
+        found = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(widget), name));
     if (!found)
         g_warning("Widget not found: %s", name);
     return found;

@@ -1,32 +1,51 @@
 // The Tape Analysis page: lays a tape image out with tape_analysis, keeps the plot in a
-// backing pixmap, scrolls it by moving the pixmap and drawing only the uncovered lines.
+// backing pixmap, scrolls it by moving the pixmap and drawing only the uncovered lines. Its
+// layouts (vertical and horizontal plot, pulse-length histogram) are rows of one table; the
+// page also builds the "Show in graphical tape analysis tool" menus of the other views.
 #include "tape/analysis_view.h"
 
 #include "shell/app_state.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
-#include "shell/signal_handlers.h"
+#include "shell/text_encoding.h"
+#include "shell/text_printf.h"
 #include "shell/ui_helpers.h"
-#include "report/report_entry.h"
 #include "tape/tape_analysis.h"
+#include "tape/tape_histogram.h"
+#include "tape/tape_tools_view.h"
 
 #include <cerrno>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 static_assert(sizeof(analysis_segment) == sizeof(GdkSegment), "dots are handed to GDK as they are");
 
 namespace {
 
-struct layout_ops {
-    void (*configure_adjustment)();
-    void (*redraw)();
-    void (*scroll)(GtkAdjustment *, gpointer);
+struct layout_kind;
+
+// The file contents as GLib read them: a large tape is held once, not copied.
+struct image_bytes {
+    std::unique_ptr<std::uint8_t, decltype(&g_free)> data{nullptr, g_free};
+    std::size_t size = 0;
+
+    std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
 };
+
+// The drawing's colours, each given as RGB: a colour name can stand for another value on another
+// system ("green" is a dark green here).
+constexpr GdkColor dot_colour = {0, 0, 0xFFFF, 0};       // the plots' dots, the histogram's bars and caption
+constexpr GdkColor mark_colour = {0, 0xFFFF, 0, 0xFFFF}; // the histogram's marks of the ideal pulses
+
+// Room around the histogram's caption, in pixels, and the caption's type size in points.
+constexpr int histogram_margin = 4;
+constexpr int histogram_caption_points = 8;
 
 // The page's one program-wide record, touched only on the main thread.
 struct tape_analysis {
-    std::vector<std::uint8_t> image;
+    image_bytes image;
     analysis_layout layout;
     bool laid_out = false;
     std::optional<std::string> parsed_path;
@@ -35,12 +54,21 @@ struct tape_analysis {
     bool area_ready = false;
     GdkPixmap *pixmap = nullptr;
     GdkGC *dot_gc = nullptr;
+    GdkGC *mark_gc = nullptr;
     GtkAdjustment *adjustment = nullptr;
-    bool vertical = true;
-    const layout_ops *ops = nullptr;
+    const layout_kind *kind = nullptr;  // the layout chosen in the Layout frame
     long pending_offset = 0;
+    long pending_end = -1;
     std::uint64_t lines_drawn = 0;
     std::vector<analysis_segment> segments;  // reused between draws
+    // The histogram: the report entry whose stretch it counts (none: the whole image), and its
+    // counts and caption, made when it is next drawn after a change.
+    std::optional<tape_offset_range> histogram_entry;
+    bool histogram_counted = false;
+    tape_histogram histogram;
+    histogram_peaks peaks;
+    std::string histogram_caption;
+    int histogram_plot_top = 0;
 };
 
 tape_analysis analysis;
@@ -53,10 +81,10 @@ std::int64_t line_total()
 }
 
 // Page size in lines: the area's extent along the tape axis.
-int page_lines()
+int page_lines(bool vertical)
 {
     GtkWidget *a = area();
-    return analysis.vertical ? a->allocation.height : a->allocation.width;
+    return vertical ? a->allocation.height : a->allocation.width;
 }
 
 void pixmap_size(int &width, int &height)
@@ -69,13 +97,13 @@ void pixmap_size(int &width, int &height)
 GdkGC *background_gc() { return area()->style->black_gc; }
 
 // Clears positions at .. at + count - 1 along the tape axis and draws the lines shown there.
-void draw_lines(int at, int count)
+void draw_lines(bool vertical, int at, int count)
 {
     if (!analysis.pixmap || count <= 0)
         return;
     int width, height;
     pixmap_size(width, height);
-    if (analysis.vertical)
+    if (vertical)
         gdk_draw_rectangle(analysis.pixmap, background_gc(), TRUE, 0, at, width, count);
     else
         gdk_draw_rectangle(analysis.pixmap, background_gc(), TRUE, at, 0, count, height);
@@ -84,17 +112,19 @@ void draw_lines(int at, int count)
     analysis.segments.clear();
     const std::int64_t first = analysis.first_line + at;
     const std::int64_t available = std::max<std::int64_t>(0, std::min<std::int64_t>(count, line_total() - first));
-    analysis_lines_segments(analysis.layout, first, available, at, analysis.vertical, height, analysis.segments);
+    analysis_lines_segments(analysis.layout, first, available, at, vertical, height, analysis.segments);
     analysis.lines_drawn += static_cast<std::uint64_t>(available);
     if (!analysis.segments.empty())
         gdk_draw_segments(analysis.pixmap, analysis.dot_gc, reinterpret_cast<GdkSegment *>(analysis.segments.data()),
                           static_cast<gint>(analysis.segments.size()));
 }
 
-void layout_configure_adjustment()
+// The plot, one line of pulses per position along the tape axis: down the area (vertical) or
+// across it. Its three operations are those every layout has.
+template <bool vertical> void plot_configure_adjustment()
 {
     GtkAdjustment *adj = analysis.adjustment;
-    const int page = page_lines();
+    const int page = page_lines(vertical);
     adj->lower = 0;
     adj->value = static_cast<gdouble>(analysis.first_line);
     adj->upper = static_cast<gdouble>(line_total());
@@ -103,7 +133,7 @@ void layout_configure_adjustment()
     gtk_adjustment_changed(adj);
 }
 
-void layout_redraw()
+template <bool vertical> void plot_redraw()
 {
     if (!analysis.pixmap)
         return;
@@ -112,27 +142,27 @@ void layout_redraw()
     gdk_draw_rectangle(analysis.pixmap, background_gc(), TRUE, 0, 0, width, height);
     if (!analysis.laid_out)
         return;
-    const int page = page_lines();
+    const int page = page_lines(vertical);
     const std::int64_t lines = line_total();
     if (analysis.first_line + page > lines + 1) {
         analysis.first_line = std::max<std::int64_t>(0, lines - page);
         gtk_adjustment_set_value(analysis.adjustment, static_cast<gdouble>(analysis.first_line));
     }
-    draw_lines(0, page);
+    draw_lines(vertical, 0, page);
 }
 
-void layout_scroll(GtkAdjustment *adj, gpointer)
+template <bool vertical> void plot_scroll(GtkAdjustment *adj)
 {
     if (analysis.redraw_pending)
         return;
     const std::int64_t next = static_cast<std::int64_t>(gtk_adjustment_get_value(adj));
-    const int page = page_lines();
+    const int page = page_lines(vertical);
     const analysis_scroll_step step = analysis_scroll_plan(analysis.first_line, next, page);
     analysis.first_line = next;
     GtkWidget *a = area();
     if (step.full_redraw) {
         analysis.redraw_pending = true;
-        layout_redraw();
+        plot_redraw<vertical>();
         gtk_widget_queue_draw(a);
         return;
     }
@@ -142,33 +172,152 @@ void layout_scroll(GtkAdjustment *adj, gpointer)
     pixmap_size(width, height);
     if (step.copy_count > 0 && step.delta != 0) {
         GdkGC *gc = a->style->fg_gc[GTK_WIDGET_STATE(a)];
-        if (analysis.vertical)
+        if (vertical)
             gdk_draw_drawable(analysis.pixmap, gc, analysis.pixmap, 0, step.copy_from, 0, step.copy_to, width,
                               step.copy_count);
         else
             gdk_draw_drawable(analysis.pixmap, gc, analysis.pixmap, step.copy_from, 0, step.copy_to, 0,
                               step.copy_count, height);
     }
-    draw_lines(step.draw_at, step.draw_count);
+    draw_lines(vertical, step.draw_at, step.draw_count);
     if (a->window && step.delta != 0) {
-        if (analysis.vertical)
+        if (vertical)
             gdk_window_scroll(a->window, 0, -step.delta);
         else
             gdk_window_scroll(a->window, -step.delta, 0);
     }
 }
 
-// Both layouts share the three operations; the geometry follows analysis.vertical.
-const layout_ops vertical_ops = {layout_configure_adjustment, layout_redraw, layout_scroll};
-const layout_ops horizontal_ops = {layout_configure_adjustment, layout_redraw, layout_scroll};
+std::string plot_snapshot_part() { return text_printf("analysis_y=%d", static_cast<int>(analysis.first_line)); }
 
-void show_analysis_page()
+// The histogram: one bar per pulse length across the area, heights by the logarithm of the
+// count, the ideal pulses of the image's platform marked, the caption above. It has nothing to
+// scroll: the plots' scroll position stays as they left it (the wheel moves it by nothing) and
+// follows a jump, so either plot shows its line again when it comes back.
+void histogram_configure_adjustment()
 {
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(find_widget(app_state.main_window, "notebook_main")), 4);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(find_widget(app_state.main_window, "notebook_tools")), 3);
+    GtkAdjustment *adj = analysis.adjustment;
+    adj->lower = 0;
+    adj->value = static_cast<gdouble>(analysis.first_line);
+    adj->upper = static_cast<gdouble>(line_total());
+    adj->page_increment = 0;
+    gtk_adjustment_changed(adj);
 }
 
-long image_length() { return static_cast<long>(analysis.image.size()); }
+void histogram_scroll(GtkAdjustment *adj)
+{
+    analysis.first_line = static_cast<std::int64_t>(gtk_adjustment_get_value(adj));
+}
+
+void histogram_count()
+{
+    if (analysis.histogram_counted)
+        return;
+    const tape_offset_range range = analysis.histogram_entry.value_or(tape_offset_range{});
+    analysis.histogram = tape_histogram_count(analysis.image.bytes(), range);
+    tape_header header;
+    tape_header_parse(analysis.image.bytes(), header);
+    analysis.peaks = tape_histogram_find_peaks(analysis.histogram, cbm_pulse_ideals_for(header.platform, header.video));
+    const std::vector<std::string> lines = tape_histogram_caption(
+        analysis.histogram, analysis.peaks, header,
+        analysis.histogram_entry ? histogram_scope::entry : histogram_scope::whole_image, range);
+    analysis.histogram_caption.clear();
+    for (const std::string &line : lines)
+        analysis.histogram_caption += (analysis.histogram_caption.empty() ? "" : "\n") + line;
+    analysis.histogram_counted = true;
+}
+
+// Draws the caption at the top and gives its height.
+int histogram_draw_caption(int width)
+{
+    GtkWidget *a = area();
+    PangoLayout *layout = gtk_widget_create_pango_layout(a, analysis.histogram_caption.c_str());
+    PangoFontDescription *font = pango_font_description_copy(a->style->font_desc);
+    pango_font_description_set_size(font, histogram_caption_points * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, std::max(1, width - 2 * histogram_margin) * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    gdk_draw_layout(analysis.pixmap, analysis.dot_gc, histogram_margin, histogram_margin, layout);
+    int text_width = 0, text_height = 0;
+    pango_layout_get_pixel_size(layout, &text_width, &text_height);
+    g_object_unref(layout);
+    return text_height;
+}
+
+void histogram_redraw()
+{
+    if (!analysis.pixmap)
+        return;
+    int width, height;
+    pixmap_size(width, height);
+    gdk_draw_rectangle(analysis.pixmap, background_gc(), TRUE, 0, 0, width, height);
+    if (!analysis.laid_out || !analysis.dot_gc)
+        return;
+    histogram_count();
+    const int top = std::min(height, histogram_margin + histogram_draw_caption(width) + histogram_margin);
+    analysis.histogram_plot_top = top;
+    const int plot_height = height - top;
+    const std::uint64_t highest = analysis.histogram.highest();
+    for (unsigned length = 1; length <= histogram_lengths; ++length) {
+        const int bar = histogram_bar_height(analysis.histogram.counts[length], highest, plot_height);
+        const int left = histogram_bar_left(length, width);
+        const int right = histogram_bar_left(length + 1, width);
+        if (bar > 0 && right > left)
+            gdk_draw_rectangle(analysis.pixmap, analysis.dot_gc, TRUE, left, height - bar, right - left, bar);
+    }
+    // Over the bars, so that an ideal shows even where its bar is the tallest.
+    if (analysis.peaks.ideals && analysis.mark_gc && plot_height > 0)
+        for (unsigned length : histogram_ideal_lengths(*analysis.peaks.ideals)) {
+            const int x = histogram_mark_x(length, width);
+            gdk_draw_line(analysis.pixmap, analysis.mark_gc, x, top, x, height - 1);
+        }
+}
+
+std::string histogram_snapshot_part()
+{
+    if (!analysis.histogram_entry)
+        return "histogram";
+    return text_printf("histogram_%llu-%llu", static_cast<unsigned long long>(analysis.histogram_entry->first),
+                       static_cast<unsigned long long>(analysis.histogram_entry->last));
+}
+
+// A layout of the page: its radio button in the Layout frame, the scrollbar shown with it, and
+// the three operations the page calls on whichever layout is chosen. A new layout is a new row.
+struct layout_kind {
+    const char *radio;      // registered radio button
+    const char *label;      // its mnemonic text
+    const char *scrollbar;  // registered scrollbar it scrolls with (the others are hidden), or null
+    void (*configure_adjustment)();  // sets the shared adjustment's range and page for the area's size
+    void (*redraw)();                // paints the whole backing pixmap from the first line shown
+    void (*scroll)(GtkAdjustment *); // follows a change of the adjustment's value
+    std::string (*snapshot_part)();  // what a snapshot's proposed name says of the picture
+};
+
+// In the order of the radio buttons; the first is chosen at start.
+constexpr layout_kind layout_kinds[] = {
+    {"radiobutton_tape_analysis_layout_vertical", N_("_vertical"), "vscrollbar_tape_analysis",
+     plot_configure_adjustment<true>, plot_redraw<true>, plot_scroll<true>, plot_snapshot_part},
+    {"radiobutton_tape_analysis_layout_horizontal", N_("hori_zontal"), "hscrollbar_tape_analysis",
+     plot_configure_adjustment<false>, plot_redraw<false>, plot_scroll<false>, plot_snapshot_part},
+    {"radiobutton_tape_analysis_layout_histogram", N_("_histogram"), nullptr, histogram_configure_adjustment,
+     histogram_redraw, histogram_scroll, histogram_snapshot_part},
+};
+
+// Makes kind the current layout and shows only its scrollbar.
+void layout_choose(const layout_kind &kind)
+{
+    for (const layout_kind &other : layout_kinds)
+        if (other.scrollbar && g_strcmp0(other.scrollbar, kind.scrollbar) != 0)
+            gtk_widget_hide(find_widget(app_state.main_window, other.scrollbar));
+    if (kind.scrollbar)
+        gtk_widget_show(find_widget(app_state.main_window, kind.scrollbar));
+    analysis.kind = &kind;
+}
+
+void show_analysis_page() { tools_page_show(tools_page::tape_analysis); }
+
+long image_length() { return static_cast<long>(analysis.image.size); }
 
 // The report's tape is parsed for a jump into it; false when it could not be laid out (the
 // plot still shows the tape parsed before, whose lines the offset does not belong to).
@@ -178,41 +327,66 @@ bool parse_report_tape()
     return analysis.laid_out && analysis.parsed_path == app_state.report_tape_file;
 }
 
+// The histogram counts the entry's stretch (none: the whole image) and is drawn anew when it
+// changed; the current layout redraws, whichever it is.
+void histogram_show(const std::optional<tape_offset_range> &entry)
+{
+    if (analysis.histogram_counted && analysis.histogram_entry == entry)
+        return;
+    analysis.histogram_entry = entry;
+    analysis.histogram_counted = false;
+    analysis.kind->redraw();
+    gtk_widget_queue_draw(area());
+}
+
+// Shows the line of offset in the plots and, from offset to end_offset, the histogram of the
+// entry there (of the whole image when end_offset lies before offset). Nothing moves for an
+// offset past the image.
+void show_entry_of_parsed_tape(long offset, long end_offset)
+{
+    if (offset < 0 || offset >= image_length())
+        return;
+    std::optional<tape_offset_range> entry;
+    if (end_offset >= offset)
+        entry = tape_offset_range{static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(end_offset)};
+    histogram_show(entry);
+    analysis_jump(offset);
+}
+
 gboolean wait_for_area(gpointer)
 {
     if (!analysis.area_ready)
         return TRUE;
-    if (parse_report_tape() && analysis.pending_offset < image_length())
-        analysis_jump(analysis.pending_offset);
+    if (parse_report_tape())
+        show_entry_of_parsed_tape(analysis.pending_offset, analysis.pending_end);
     return FALSE;
 }
 
-// The offset column of the selected row of a tree view, if a row is selected.
-std::optional<long> selected_offset(const char *view_name, int column)
+// The offset and end offset columns of the selected row of a tree view, if a row is selected.
+struct selected_entry {
+    long offset;
+    long end_offset;
+};
+std::optional<selected_entry> selected_entry_of(const char *view_name, int column, int end_column)
 {
     GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, view_name));
     GtkTreeSelection *selection = gtk_tree_view_get_selection(view);
     GtkTreeModel *model = nullptr;
     GList *rows = gtk_tree_selection_get_selected_rows(selection, &model);
-    std::optional<long> offset;
+    std::optional<selected_entry> entry;
     if (rows) {
         GtkTreeIter iter;
         if (gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(rows->data))) {
-            gint value = 0;
-            gtk_tree_model_get(model, &iter, column, &value, -1);
-            offset = value;
+            gint offset = 0;
+            gint end_offset = 0;
+            gtk_tree_model_get(model, &iter, column, &offset, end_column, &end_offset, -1);
+            entry = selected_entry{offset, end_offset};
         }
     }
     for (GList *r = rows; r; r = r->next)
         gtk_tree_path_free(static_cast<GtkTreePath *>(r->data));
     g_list_free(rows);
-    return offset;
-}
-
-void show_selected(const char *view_name, int column)
-{
-    if (auto offset = selected_offset(view_name, column))
-        analysis_show_offset(*offset);
+    return entry;
 }
 
 } // namespace
@@ -221,17 +395,14 @@ void analysis_init()
 {
     analysis.adjustment = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 10, 1, 10, 10));
     g_object_ref_sink(analysis.adjustment);
-    gtk_range_set_adjustment(GTK_RANGE(find_widget(app_state.main_window, "vscrollbar_tape_analysis")),
-                             analysis.adjustment);
-    gtk_range_set_adjustment(GTK_RANGE(find_widget(app_state.main_window, "hscrollbar_tape_analysis")),
-                             analysis.adjustment);
-    gtk_widget_hide(find_widget(app_state.main_window, "hscrollbar_tape_analysis"));
-    analysis.vertical = true;
-    analysis.ops = &vertical_ops;
-    g_signal_connect(analysis.adjustment, "value-changed", G_CALLBACK(+[](GtkAdjustment *adj, gpointer data) {
-                         analysis.ops->scroll(adj, data);
-                     }),
-                     nullptr);
+    // Every scrollbar shares the one scroll position.
+    for (const layout_kind &kind : layout_kinds)
+        if (kind.scrollbar)
+            gtk_range_set_adjustment(GTK_RANGE(find_widget(app_state.main_window, kind.scrollbar)),
+                                     analysis.adjustment);
+    layout_choose(layout_kinds[0]);
+    g_signal_connect(analysis.adjustment, "value-changed",
+                     G_CALLBACK(+[](GtkAdjustment *adj, gpointer) { analysis.kind->scroll(adj); }), nullptr);
 }
 
 void analysis_parse(const std::string &path)
@@ -246,10 +417,10 @@ void analysis_parse(const std::string &path)
         g_error_free(error);
         return;
     }
-    analysis.image.assign(reinterpret_cast<std::uint8_t *>(contents), reinterpret_cast<std::uint8_t *>(contents) + length);
-    g_free(contents);
+    analysis.image.data.reset(reinterpret_cast<std::uint8_t *>(contents));
+    analysis.image.size = length;
 
-    const analysis_layout_status status = analysis_layout_build(analysis.image, analysis.layout);
+    const analysis_layout_status status = analysis_layout_build(analysis.image.bytes(), analysis.layout);
     if (status != analysis_layout_status::ok) {
         const char *format = status == analysis_layout_status::no_raw_workspace
                                  ? _("Could not allocate raw workspace in memory:\n\n%s")
@@ -257,10 +428,12 @@ void analysis_parse(const std::string &path)
         gchar *text = g_strdup_printf(format, g_strerror(errno ? errno : ENOMEM));
         analysis.laid_out = false;
         analysis.parsed_path.reset();
-        std::vector<std::uint8_t>().swap(analysis.image);
+        analysis.image = image_bytes{};
         analysis.first_line = 0;
-        analysis.ops->configure_adjustment();
-        analysis.ops->redraw();
+        analysis.histogram_entry.reset();
+        analysis.histogram_counted = false;
+        analysis.kind->configure_adjustment();
+        analysis.kind->redraw();
         gtk_widget_queue_draw(area());
         error_dialog(app_state.main_window, text);
         g_free(text);
@@ -268,12 +441,15 @@ void analysis_parse(const std::string &path)
     }
     analysis.laid_out = true;
     analysis.parsed_path = path;
+    // A new parse shows the histogram of the whole image.
+    analysis.histogram_entry.reset();
+    analysis.histogram_counted = false;
     // first_line goes to 0 before the value does, so the value change moves nothing.
     analysis.first_line = 0;
     analysis.adjustment->upper = static_cast<gdouble>(line_total());
     gtk_adjustment_changed(analysis.adjustment);
     gtk_adjustment_set_value(analysis.adjustment, analysis.adjustment->lower);
-    analysis.ops->redraw();
+    analysis.kind->redraw();
     gtk_widget_queue_draw(area());
 }
 
@@ -285,7 +461,9 @@ void analysis_jump(long offset)
     show_analysis_page();
 }
 
-void analysis_show_offset(long offset)
+void analysis_show_offset(long offset) { analysis_show_entry(offset, -1); }
+
+void analysis_show_entry(long offset, long end_offset)
 {
     // A run names its tape as it starts, while the offset comes from the last report's entries.
     if (app_state.console_running.load(std::memory_order_acquire)) {
@@ -293,8 +471,7 @@ void analysis_show_offset(long offset)
         return;
     }
     if (analysis.parsed_path && *analysis.parsed_path == app_state.report_tape_file) {
-        if (offset < image_length())
-            analysis_jump(offset);
+        show_entry_of_parsed_tape(offset, end_offset);
         return;
     }
     GtkWidget *question = gtk_message_dialog_new(
@@ -313,11 +490,12 @@ void analysis_show_offset(long offset)
         // The plot has no size until the page has been shown once.
         show_analysis_page();
         analysis.pending_offset = offset;
+        analysis.pending_end = end_offset;
         g_timeout_add(250, wait_for_area, nullptr);
         return;
     }
-    if (parse_report_tape() && offset < image_length())
-        analysis_jump(offset);
+    if (parse_report_tape())
+        show_entry_of_parsed_tape(offset, end_offset);
     show_analysis_page();
 }
 
@@ -326,17 +504,16 @@ void analysis_snapshot_save()
     if (!analysis.parsed_path || !analysis.pixmap)
         return;
     gchar *base = g_path_get_basename(analysis.parsed_path->c_str());
-    gchar *position = g_strdup_printf("analysis_y=%d", static_cast<int>(analysis.first_line));
-    gchar *proposal = g_strdup_printf(_("%s_%s.png"), base, position);
-    gchar *proposal_utf8 = g_convert(proposal, -1, "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
+    const std::string picture = analysis.kind->snapshot_part();
+    gchar *proposal = g_strdup_printf(_("%s_%s.png"), base, picture.c_str());
     GtkWidget *dialog = filechooserdialog_save_generic_build();
     gtk_window_set_title(GTK_WINDOW(dialog), _("Save to a PNG file"));
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), proposal_utf8 ? proposal_utf8 : proposal);
-    g_free(proposal_utf8);
+    // Proposed like the report's save dialogs: ISO-8859-1 unless it already is UTF-8.
+    const std::string proposal_utf8 = text_latin1_to_utf8(proposal);
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), proposal_utf8.c_str());
     g_free(proposal);
-    g_free(position);
     g_free(base);
 
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
@@ -377,7 +554,56 @@ analysis_view_status analysis_status()
             image_length(),
             analysis.parsed_path.value_or(""),
             analysis.pixmap,
-            analysis.lines_drawn};
+            analysis.lines_drawn,
+            analysis.histogram_caption,
+            analysis.histogram_plot_top,
+            analysis.histogram_entry.has_value(),
+            analysis.kind ? analysis.kind->radio : ""};
+}
+
+void analysis_show_selected(const char *view_name, int column, int end_column)
+{
+    if (auto entry = selected_entry_of(view_name, column, end_column))
+        analysis_show_entry(entry->offset, entry->end_offset);
+}
+
+namespace {
+
+void on_show_in_analysis_activate(GtkMenuItem *, gpointer menu)
+{
+    const analysis_menu &m = *static_cast<const analysis_menu *>(menu);
+    analysis_show_selected(m.view, m.column, m.end_column);
+}
+
+void on_popupmenuitem_save_tape_analysis_as_png_activate(GtkMenuItem *, gpointer) { analysis_snapshot_save(); }
+
+} // namespace
+
+GtkWidget *analysis_menu_build(const analysis_menu &menu)
+{
+    menu_builder m(menu.menu);
+    m.item(menu.item, _("Show in graphical tape analysis tool"), GTK_STOCK_JUMP_TO, menu.image,
+           _("Show the selected file in the graphical analysis tool"), G_CALLBACK(on_show_in_analysis_activate),
+           const_cast<analysis_menu *>(&menu));
+    return m.menu();
+}
+
+GtkWidget *popupmenu_drawing_area_tape_analysis_build()
+{
+    menu_builder m("popupmenu_drawing_area_tape_analysis");
+    m.item("popupmenuitem_save_tape_analysis_as_png", _("Save snapshot"), GTK_STOCK_SAVE_AS, "image70", nullptr,
+           G_CALLBACK(on_popupmenuitem_save_tape_analysis_as_png_activate));
+    return m.menu();
+}
+
+namespace {
+
+GdkGC *colour_gc(GtkWidget *widget, GdkColor colour)
+{
+    gdk_colormap_alloc_color(gtk_widget_get_colormap(widget), &colour, FALSE, TRUE);
+    GdkGC *gc = gdk_gc_new(widget->window);
+    gdk_gc_set_foreground(gc, &colour);
+    return gc;
 }
 
 gboolean on_drawingarea_tape_analysis_configure_event(GtkWidget *widget, GdkEventConfigure *, gpointer)
@@ -387,14 +613,11 @@ gboolean on_drawingarea_tape_analysis_configure_event(GtkWidget *widget, GdkEven
         g_object_unref(analysis.pixmap);
     analysis.pixmap = gdk_pixmap_new(widget->window, widget->allocation.width, widget->allocation.height, -1);
     if (!analysis.dot_gc) {
-        // Full green, as the layout bar's green: the name alone parses to a darker green here.
-        GdkColor dot = {0, 0, 0xFFFF, 0};
-        gdk_colormap_alloc_color(gtk_widget_get_colormap(widget), &dot, FALSE, TRUE);
-        analysis.dot_gc = gdk_gc_new(widget->window);
-        gdk_gc_set_foreground(analysis.dot_gc, &dot);
+        analysis.dot_gc = colour_gc(widget, dot_colour);
+        analysis.mark_gc = colour_gc(widget, mark_colour);
     }
-    analysis.ops->configure_adjustment();
-    analysis.ops->redraw();
+    analysis.kind->configure_adjustment();
+    analysis.kind->redraw();
     analysis.area_ready = true;
     return TRUE;
 }
@@ -441,52 +664,69 @@ void on_button_tape_analysis_parse_clicked(GtkButton *, gpointer)
         analysis_parse(app_state.attached_file);
 }
 
-void on_radiobutton_tape_analysis_layout_toggled(GtkToggleButton *button, gpointer)
+void on_radiobutton_tape_analysis_layout_toggled(GtkToggleButton *button, gpointer kind)
 {
     if (!gtk_toggle_button_get_active(button))
         return;
-    const bool vertical =
-        GTK_WIDGET(button) == find_widget(app_state.main_window, "radiobutton_tape_analysis_layout_vertical");
-    GtkWidget *vbar = find_widget(app_state.main_window, "vscrollbar_tape_analysis");
-    GtkWidget *hbar = find_widget(app_state.main_window, "hscrollbar_tape_analysis");
-    if (vertical) {
-        gtk_widget_hide(hbar);
-        gtk_widget_show(vbar);
-    } else {
-        gtk_widget_hide(vbar);
-        gtk_widget_show(hbar);
-    }
-    analysis.vertical = vertical;
-    analysis.ops = vertical ? &vertical_ops : &horizontal_ops;
-    analysis.ops->configure_adjustment();
-    analysis.ops->redraw();
+    layout_choose(*static_cast<const layout_kind *>(kind));
+    analysis.kind->configure_adjustment();
+    analysis.kind->redraw();
     gtk_widget_queue_draw(area());
 }
 
-void on_popupmenu_report_show_in_analysis_activate(GtkMenuItem *, gpointer)
-{
-    show_selected("treeview_file_list", col_offset);
-}
+} // namespace
 
-void on_popupmenu_drawing_area_show_in_analysis_activate(GtkMenuItem *, gpointer)
+GtkWidget *analysis_page_build(widget_builder &b)
 {
-    show_selected("treeview_file_list", col_offset);
-}
+    GtkWidget *page = b.hbox("hbox_tools_tape_analysis");
+    GtkWidget *table = b.reg("table_tape_analysis", gtk_table_new(2, 2, FALSE));
+    gtk_container_set_border_width(GTK_CONTAINER(table), 4);
+    b.pack(page, table, true, true, 0);
+    GtkWidget *buttons = b.vbox("vbox_tape_analysis_buttons");
+    gtk_container_set_border_width(GTK_CONTAINER(buttons), 4);
+    b.pack_end(page, buttons, false, false, 0);
 
-void on_popupmenu_editor_show_in_analysis_activate(GtkMenuItem *, gpointer)
-{
-    show_selected("treeview_tape_editor", col_offset);
-}
+    GtkWidget *plot = b.reg("drawingarea_tape_analysis", gtk_drawing_area_new());
+    gtk_widget_set_size_request(plot, 512, 396);
+    gtk_widget_add_events(plot, GDK_BUTTON_PRESS_MASK);
+    const auto both = static_cast<GtkAttachOptions>(GTK_EXPAND | GTK_FILL);
+    gtk_table_attach(GTK_TABLE(table), plot, 0, 1, 0, 1, both, both, 0, 0);
+    GtkWidget *vbar =
+        b.reg("vscrollbar_tape_analysis", gtk_vscrollbar_new(GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 0, 0, 0, 0))));
+    gtk_table_attach(GTK_TABLE(table), vbar, 1, 2, 0, 1, GTK_FILL, GTK_FILL, 0, 0);
+    GtkWidget *hbar =
+        b.reg("hscrollbar_tape_analysis", gtk_hscrollbar_new(GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 0, 0, 0, 0))));
+    gtk_table_attach(GTK_TABLE(table), hbar, 0, 1, 1, 2, GTK_FILL, GTK_FILL, 0, 0);
 
-void on_popupmenu_file_split_show_in_analysis_activate(GtkMenuItem *, gpointer)
-{
-    show_selected("treeview_file_split", col_offset);
-}
+    b.pack(buttons,
+           b.mnemonic_button("button_tape_analysis_parse", _("_Parse file"), _("Analyze the currently attached file")),
+           false, false, 0);
+    GtkWidget *frame = b.labelled_frame("frame_tape_analysis_layout", "label_tape_analysis_layout", _(" Layout "));
+    b.pack_end(buttons, frame, false, false, 0);
+    GtkWidget *align = b.alignment_padded("alignment_tape_analysis_layout", 4);
+    gtk_container_add(GTK_CONTAINER(frame), align);
+    GtkWidget *radios = b.vbox("vbox8");
+    gtk_container_set_border_width(GTK_CONTAINER(radios), 2);
+    gtk_container_add(GTK_CONTAINER(align), radios);
+    GtkWidget *first = nullptr;
+    for (const layout_kind &kind : layout_kinds) {
+        GtkWidget *radio = b.reg(kind.radio, first ? gtk_radio_button_new_with_mnemonic_from_widget(
+                                                         GTK_RADIO_BUTTON(first), _(kind.label))
+                                                   : gtk_radio_button_new_with_mnemonic(nullptr, _(kind.label)));
+        if (!first)
+            first = radio;
+        b.pack(radios, radio, false, false, 0);
+    }
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(first), TRUE);
 
-void on_popupmenu_cbm_file_repair_show_in_analysis_activate(GtkMenuItem *, gpointer)
-{
-    // The region list holds the entry's offset in its column 8.
-    show_selected("treeview_cbm_file_repair_faulty_files", 8);
+    b.connect("drawingarea_tape_analysis", "configure_event", G_CALLBACK(on_drawingarea_tape_analysis_configure_event));
+    b.connect("drawingarea_tape_analysis", "expose_event", G_CALLBACK(on_drawingarea_tape_analysis_expose_event));
+    b.connect("drawingarea_tape_analysis", "scroll_event", G_CALLBACK(on_drawingarea_tape_analysis_scroll_event));
+    b.connect("drawingarea_tape_analysis", "button_press_event",
+              G_CALLBACK(on_drawingarea_tape_analysis_button_press_event));
+    b.connect("button_tape_analysis_parse", "clicked", G_CALLBACK(on_button_tape_analysis_parse_clicked));
+    for (const layout_kind &kind : layout_kinds)
+        b.connect(kind.radio, "toggled", G_CALLBACK(on_radiobutton_tape_analysis_layout_toggled),
+                  const_cast<layout_kind *>(&kind));
+    return page;
 }
-
-void on_popupmenuitem_save_tape_analysis_as_png_activate(GtkMenuItem *, gpointer) { analysis_snapshot_save(); }

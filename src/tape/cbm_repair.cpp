@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shell/i18n.h"
+#include "tape/cbm_rom_format.h"
 #include "tape/tape_format.h"
 #include "tape/tape_tools_io.h"
 
@@ -12,18 +13,13 @@ namespace {
 
 constexpr std::size_t address_chars = 4;         // addresses are compared as four hex digits
 constexpr long chain_unrecognized_min = 21;      // shorter unrecognised stretches are gaps, not damage
-constexpr long twin_data_extra = 20;             // pulses of the checkbyte after the data
-constexpr std::uint8_t end_of_data_pulses[] = {0x56, 0x30};  // closes the replaced data
-constexpr std::size_t repeat_trailer_pulses = 78;  // trailer after a REPEAT copy's data
-constexpr std::uint8_t trailer_pulse = 0x30;
+constexpr long twin_data_extra = cbm_pulses_per_byte; // pulses of the checkbyte after the data
+constexpr std::uint8_t end_of_data_pulses[] = {cbm_pulse_long, cbm_pulse_short};  // closes the replaced data
+constexpr std::size_t repeat_trailer_pulses = cbm_trailer_after_repeat;  // trailer after a REPEAT copy's data
+constexpr std::uint8_t trailer_pulse = cbm_pulse_short;
 
 // CRC32 values of REPEAT copies whose checkbyte is wrong on the original tape (Booga-Boo).
 constexpr const char *known_exception_crcs[] = {"F66703CD", "2E15A09F"};
-
-bool begins_with(const std::optional<std::string> &text, const char *prefix)
-{
-    return text && text->starts_with(prefix);
-}
 
 std::optional<std::string> cut_address(const std::optional<std::string> &address)
 {
@@ -40,7 +36,7 @@ bool same_address(const std::optional<std::string> &a, const std::optional<std::
 bool known_exception(const report_entry &row)
 {
     for (const char *crc : known_exception_crcs)
-        if (begins_with(row.crc32, crc))
+        if (row.crc32 && row.crc32->starts_with(crc))
             return true;
     return false;
 }
@@ -70,9 +66,9 @@ void region_build_chain(const std::vector<report_entry> &rows, repair_region &re
         const report_entry &row = rows[i];
         if (faulty_is_first && row.index >= region.healthy_index)
             break;
-        if (begins_with(row.type_descriptor, "PAUSE"))
+        if (entry_is_pause(row))
             continue;
-        if (begins_with(row.type_descriptor, "UNRECOGNIZED")) {
+        if (entry_is_unrecognised(row)) {
             if (row.pulses >= chain_unrecognized_min)
                 last = row.index;
             continue;
@@ -86,7 +82,7 @@ void region_build_chain(const std::vector<report_entry> &rows, repair_region &re
         repair_chain_row chain;
         chain.index = row.index;
         chain.pulses = row.pulses;
-        if (begins_with(row.type_descriptor, "C64 ROM-TAPE"))
+        if (entry_is_rom_copy(row))
             chain.file_id = file_id(row);
         chain.type_descriptor = row.type_descriptor.value_or("");
         chain.data_start = row.data_start;
@@ -120,10 +116,10 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
     std::string log;
 
     for (const report_entry &row : rows) {
-        if (!begins_with(row.type_descriptor, "C64 ROM-TAPE"))
+        if (!entry_is_rom_copy(row))
             continue;
-        bool header = begins_with(row.type_descriptor, "C64 ROM-TAPE HEADER");
-        bool faulty = row.checkbyte && !row.checkbyte->starts_with("OK");
+        bool header = entry_is_rom_header(row);
+        bool faulty = entry_checkbyte_failed(row);
         // headers of one file carry the same load address; the end address is compared for data only
         bool matches = state.pending_first_index != -1 && same_address(row.load_address, state.pending_load) &&
                        (header || same_address(row.end_address, state.pending_end));
@@ -229,6 +225,7 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
 
     // Stretches that cannot be read are left out; the size field still matches what was written.
     long position = 0;
+    bool header_copied = false;  // the first stretch from the source's start brought its header along
     for (const repair_region &region : state.regions) {
         if (!region.fix || region.chain_rows.empty())
             continue;
@@ -239,7 +236,9 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
                 break;
             chain_end = row.end_offset;
         }
-        tape_source_copy(source, position, chain_start - position, out);
+        const bool copied = tape_source_copy(source, position, chain_start - position, out);
+        if (position == 0)
+            header_copied = copied && chain_start >= static_cast<long>(tape_header_size);
         position = chain_end + 1;
 
         const report_entry *healthy = repair_entry_by_index(rows, region.healthy_index);
@@ -253,7 +252,12 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
             tape_output_write(out, trailer.data(), trailer.size());
         }
     }
-    tape_source_copy(source, position, source.length - position, out);
+    const bool copied = tape_source_copy(source, position, source.length - position, out);
+    if (position == 0)
+        header_copied = copied && source.length >= static_cast<long>(tape_header_size);
+    // Without the source's header in front the output is no tape: the report does not describe this file.
+    if (!header_copied)
+        out.write_failed = true;
     tap_size_field_fix(out.file.get());
     if (!tape_output_finish(out))
         result.status = repair_status::cannot_create_output;

@@ -1,4 +1,5 @@
-// The CBM File Repair page: analysis, the review of each faulty region and Repair All.
+// The CBM File Repair page: analysis, the review of each faulty region, Repair All, and the
+// region list's context menu.
 #include "tape/cbm_repair_view.h"
 
 #include <gtk/gtk.h>
@@ -6,8 +7,9 @@
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
-#include "shell/signal_handlers.h"
+#include "shell/menus.h"
 #include "shell/ui_helpers.h"
+#include "tape/analysis_view.h"
 #include "tape/tape_tools_io.h"
 #include "tape/tape_tools_view.h"
 
@@ -25,7 +27,7 @@ enum chain_column : int {
     chain_col_data_start = 5,
     chain_col_end_offset = 6,
     chain_col_data_pulses = 7,
-    chain_col_offset = 8,  // where "Show in graphical tape analysis tool" jumps to
+    chain_col_offset = 8,  // the entry's offset: where "Show in graphical tape analysis tool" jumps to
     chain_column_count = 9
 };
 
@@ -187,6 +189,8 @@ void cbm_repair_reset()
     page_labels_clear();
 }
 
+namespace {
+
 void on_button_cbm_file_repair_analyze_clicked(GtkButton *, gpointer)
 {
     if (!report_loaded() ||
@@ -257,4 +261,142 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
                                                       tape_base_name(app_state.report_tape_file).c_str()));
         break;
     }
+}
+
+constexpr analysis_menu repair_menu = {"popupmenu_cbm_file_repair",
+                                       "popupmenu_cbm_file_repair_show_in_graphical_tape_analysis_tool", "image75",
+                                       "treeview_cbm_file_repair_faulty_files", chain_col_offset,
+                                       chain_col_end_offset};
+
+GtkWidget *table_label(widget_builder &b, GtkWidget *table, const char *name, const char *text, guint column,
+                       guint row)
+{
+    GtkWidget *l = b.label_left(name, text);
+    gtk_table_attach(GTK_TABLE(table), l, column, column + 1, row, row + 1, GTK_FILL, GTK_FILL, 0, 0);
+    return l;
+}
+
+}  // namespace
+
+GtkWidget *cbm_repair_page_build(widget_builder &b)
+{
+    GtkWidget *page = b.vbox("vbox_tools_cbm_file_repair");
+    GtkWidget *upper = b.hbox("hbox_tools_cbm_file_repair");
+    b.pack(page, upper, true, true, 0);
+    GtkWidget *expander = b.reg("expander_region_breakdown", gtk_expander_new(nullptr));
+    gtk_expander_set_label_widget(
+        GTK_EXPANDER(expander),
+        b.label("label_cbm_file_repair_breakdown",
+                _("Region breakdown (autopopulated - only review if you know what you're doing)")));
+    b.pack(page, expander, true, true, 0);
+
+    b.scrolled("scrolledwindow_cbm_file_repair", upper, b.text_view("textview_cbm_file_repair", false, nullptr));
+    GtkWidget *buttons = tools_buttons_box(b, "vbox_cbm_file_repair_buttons");
+    b.pack(upper, buttons, false, true, 0);
+    b.pack(buttons, b.mnemonic_button("button_cbm_file_repair_analyze", _("_Analyze"), _("Analyze the list of files")),
+           false, false, 0);
+    b.pack(buttons,
+           b.button_with_image("button_cbm_file_repair_fix_all", "cbm_file_repair_repair_all", GTK_STOCK_APPLY,
+                               _("_Repair All"), _("Repair CBM Files that can be repaired")),
+           false, false, 0);
+
+    GtkWidget *align = b.reg("alignment_cbm_file_repair_region_controls", gtk_alignment_new(0.5f, 0.5f, 1.0f, 1.0f));
+    gtk_container_set_border_width(GTK_CONTAINER(align), 4);
+    gtk_container_add(GTK_CONTAINER(expander), align);
+    GtkWidget *controls = b.vbox("vbox_cbm_file_repair_region_controls");
+    gtk_container_add(GTK_CONTAINER(align), controls);
+
+    GtkWidget *region = b.hbox("hbox_cbm_file_repair_region_controls", 4);
+    b.pack(controls, region, false, false, 3);
+    b.pack(region, b.label("label_cbm_file_repair_faulty_region", _("Currently showing faulty region: ")), false,
+           false, 4);
+    b.pack(region, b.reg("button_cbm_file_repair_previous_region", gtk_button_new_from_stock(GTK_STOCK_MEDIA_PREVIOUS)),
+           false, false, 0);
+    GtkWidget *current = b.label("label_cbm_file_repair_faulty_current", "-");
+    gtk_label_set_justify(GTK_LABEL(current), GTK_JUSTIFY_CENTER);
+    b.pack(region, current, false, false, 8);
+    b.pack(region, b.label("label_cbm_file_repair_faulty_of", _("of")), false, false, 0);
+    b.pack(region, b.label("label_cbm_file_repair_faulty_total", "-"), false, false, 8);
+    b.pack(region, b.reg("button_cbm_file_repair_next_region", gtk_button_new_from_stock(GTK_STOCK_MEDIA_NEXT)), false,
+           false, 0);
+    b.pack_end(region, b.check("checkbutton_cbm_file_repair_fix_region", _("Fi_x this region"), nullptr, true), false,
+               false, 0);
+
+    GtkWidget *chain = b.hbox("hbox_cbm_file_repair_faulty_file_chain_controls");
+    b.pack(controls, chain, true, true, 0);
+    GtkWidget *chain_box = b.vbox("vbox_cbm_file_repair_faulty_file_chain_controls");
+    gtk_container_set_border_width(GTK_CONTAINER(chain_box), 3);
+    b.pack(chain, chain_box, false, true, 0);
+    b.pack(chain_box, b.label_left("label_cbm_file_repair_faulty_files", _("Faulty file chain:")), false, false, 4);
+    b.pack_end(chain_box,
+               b.button_with_image("button_cbm_file_repair_select_all", "cbm_file_repair_select_all",
+                                   GTK_STOCK_SELECT_ALL, _("Select A_ll"), nullptr),
+               false, false, 0);
+    GtkWidget *data = b.hbox("hbox_cbm_file_repair_faulty_file_chain_data");
+    b.pack_end(chain_box, data, false, false, 0);
+    b.pack(data, b.label("label_cbm_file_repair_faulty_size", _("Data: ")), false, false, 0);
+    b.pack(data, b.label("label_cbm_file_repair_faulty_size_current", "-"), false, false, 0);
+    b.scrolled("scrolledwindow_cbm_file_repair_faulty_files", chain,
+               b.tree_view("treeview_cbm_file_repair_faulty_files"));
+
+    GtkWidget *healthy = b.hbox("hbox_cbm_file_repair_healthy_file_controls", 4);
+    b.pack(controls, healthy, false, false, 3);
+    b.pack(healthy, b.label("label_cbm_file_repair_healthy_file", _("Healthy file: ")), false, false, 4);
+    GtkWidget *table = b.reg("table_cbm_file_repair_healthy_file_info", gtk_table_new(2, 6, FALSE));
+    gtk_table_set_col_spacings(GTK_TABLE(table), 10);
+    b.pack(healthy, table, false, false, 0);
+    table_label(b, table, "label_cbm_file_repair_healthy_index_static", _("Index: "), 0, 0);
+    table_label(b, table, "label_cbm_file_repair_healthy_index", "-", 1, 0);
+    table_label(b, table, "label_cbm_file_repair_healthy_pulses_static", _("Pulses: "), 2, 0);
+    table_label(b, table, "label_cbm_file_repair_healthy_pulses", "-", 3, 0);
+    table_label(b, table, "label_cbm_file_repair_healthy_data_pulses_static", _("Data pulses: "), 4, 0);
+    table_label(b, table, "label_cbm_file_repair_healthy_data_pulses", "-", 5, 0);
+    table_label(b, table, "label_cbm_file_repair_healthy_id_static", _("File ID: "), 0, 1);
+    table_label(b, table, "label_cbm_file_repair_healthy_id", "-", 1, 1);
+    table_label(b, table, "label_cbm_file_repair_healthy_type_static", _("Type descriptor: "), 2, 1);
+    table_label(b, table, "label_cbm_file_repair_healthy_type", "-", 3, 1);
+    table_label(b, table, "label_cbm_file_repair_healthy_data_plus_checkbyte_static", _("(data+checkbyte)"), 5, 1);
+
+    GtkWidget *method = b.hbox("hbox_cbm_file_repair_repair_method", 4);
+    b.pack(controls, method, false, false, 0);
+    GtkWidget *overwrite = b.reg("radiobutton_cbm_file_repair_radio_overwrite",
+                                 gtk_radio_button_new_with_mnemonic(
+                                     nullptr, _("Use healthy file to _overwrite faulty file chain")));
+    GtkWidget *reconstruct =
+        b.reg("radiobutton_cbm_file_repair_radio_reconstruct",
+              gtk_radio_button_new_with_mnemonic_from_widget(
+                  GTK_RADIO_BUTTON(overwrite), _("Attempt a re_construction of the damaged area(s) only")));
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(overwrite), TRUE);
+    b.pack(method, overwrite, false, false, 0);
+    b.pack(method, reconstruct, false, false, 0);
+
+    b.connect("button_cbm_file_repair_analyze", "clicked", G_CALLBACK(on_button_cbm_file_repair_analyze_clicked));
+    b.connect("button_cbm_file_repair_fix_all", "clicked", G_CALLBACK(on_button_cbm_file_repair_fix_all_clicked));
+    b.connect("button_cbm_file_repair_previous_region", "clicked",
+              G_CALLBACK(on_button_cbm_file_repair_previous_region_clicked));
+    b.connect("button_cbm_file_repair_next_region", "clicked",
+              G_CALLBACK(on_button_cbm_file_repair_next_region_clicked));
+    b.connect("checkbutton_cbm_file_repair_fix_region", "toggled",
+              G_CALLBACK(on_checkbutton_cbm_file_repair_fix_region_toggled));
+    b.connect("button_cbm_file_repair_select_all", "clicked", G_CALLBACK(on_button_cbm_file_repair_select_all_clicked));
+    b.connect("treeview_cbm_file_repair_faulty_files", "popup_menu",
+              G_CALLBACK(on_treeview_cbm_file_repair_faulty_files_popup_menu));
+    b.connect("treeview_cbm_file_repair_faulty_files", "button_press_event",
+              G_CALLBACK(on_treeview_cbm_file_repair_faulty_files_button_press_event));
+    return page;
+}
+
+GtkWidget *popupmenu_cbm_file_repair_build()
+{
+    return analysis_menu_build(repair_menu);
+}
+
+gboolean on_treeview_cbm_file_repair_faulty_files_button_press_event(GtkWidget *w, GdkEventButton *e, gpointer)
+{
+    return context_menu_right_click(w, e, popupmenu_cbm_file_repair_build);
+}
+
+gboolean on_treeview_cbm_file_repair_faulty_files_popup_menu(GtkWidget *w, gpointer)
+{
+    return context_menu_keyboard(w, popupmenu_cbm_file_repair_build);
 }

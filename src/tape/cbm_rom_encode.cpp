@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace
 {
@@ -162,6 +163,13 @@ cbm_pulse_track cbm_encode_files(std::span<const cbm_file> files, const cbm_enco
     return track;
 }
 
+void cbm_track_speed_change(cbm_pulse_track &track, double percent)
+{
+    const double factor = 1.0 - percent / 100.0;
+    for (std::uint32_t &cycles : track.cycles)
+        cycles = static_cast<std::uint32_t>(std::clamp(std::llround(cycles * factor), 1LL, 0xFFFFFFFFLL));
+}
+
 std::vector<std::uint8_t> cbm_track_to_tap(const cbm_pulse_track &track, std::uint8_t version)
 {
     std::vector<std::uint8_t> image;
@@ -175,25 +183,14 @@ std::vector<std::uint8_t> cbm_track_to_tap(const cbm_pulse_track &track, std::ui
 
 std::vector<std::uint8_t> cbm_track_to_dmp(const cbm_pulse_track &track)
 {
-    // C64 PAL: samples of a 2 MHz clock, 2 000 000 / 985 248 samples per cycle.
-    constexpr std::uint64_t sample_mul = 62500;
-    constexpr std::uint64_t sample_div = 30789;
     std::vector<std::uint8_t> image;
     image.reserve(tape_header_size + 2 * track.cycles.size());
     for (std::size_t i = 0; i < tape_signature_size; ++i)
         image.push_back(static_cast<std::uint8_t>(tape_signature_dmp[i]));
     image.insert(image.end(), {1, 0, 0, 0, 0, 0, 0, 0}); // version 1, C64, PAL
-    for (std::uint32_t cycles : track.cycles) {
-        std::uint64_t samples = (cycles * sample_mul + sample_div / 2) / sample_div;
-        // A pulse longer than the counter holds runs on through overflow samples.
-        while (samples >= 0xFFFF) {
-            image.push_back(0xFF);
-            image.push_back(0xFF);
-            samples -= 0xFFFF;
-        }
-        samples = std::max<std::uint64_t>(samples, 1);
-        image.push_back(static_cast<std::uint8_t>(samples));
-        image.push_back(static_cast<std::uint8_t>(samples >> 8));
-    }
+    tape_header header;
+    tape_header_parse(image, header);
+    for (std::uint32_t cycles : track.cycles)
+        dmp_pulse_append(image, cycles, header);
     return image;
 }

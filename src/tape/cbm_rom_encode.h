@@ -54,6 +54,10 @@ void cbm_encode_block(std::vector<std::uint32_t> &units, std::span<const std::ui
 // The 192-byte header block announcing a file.
 std::vector<std::uint8_t> cbm_header_block(const cbm_file &file);
 
+// Shortens every pulse and silence of the track by percent (lengthens them when negative), as a
+// deck that runs that much fast (or slow) records them.
+void cbm_track_speed_change(cbm_pulse_track &track, double percent);
+
 // A TAP image of the given version (0 or 1) holding the track.
 std::vector<std::uint8_t> cbm_track_to_tap(const cbm_pulse_track &track, std::uint8_t version);
 // A DC2N DMP image (C64 PAL) holding the track.

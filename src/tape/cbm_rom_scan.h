@@ -2,6 +2,7 @@
 // the stretches that cannot be read between them.
 #pragma once
 
+#include "tape/cbm_rom_format.h"
 #include "tape/tape_format.h"
 
 #include <cstdint>
@@ -40,10 +41,18 @@ struct cbm_tape_entry {
 };
 
 struct cbm_scan_options {
-    unsigned tolerance = 10;          // units either side of an ideal pulse value
-    bool end_marker_mandatory = true; // a copy without an end-of-data marker is not taken
+    unsigned tolerance = cbm_default_tolerance; // units either side of an ideal pulse value
+    bool end_marker_mandatory = true;           // a copy without an end-of-data marker is not taken
+};
+
+// What a scan cost: every pulse it decoded, counted each time it was decoded.
+struct tape_scan_work {
+    std::uint64_t pulses_read = 0;
 };
 
 // Scans the whole image (header included) in file order.
 std::vector<cbm_tape_entry> cbm_rom_scan(std::span<const std::uint8_t> image, const tape_header &header,
                                          const cbm_scan_options &options);
+// The same scan, adding what it cost to work.
+std::vector<cbm_tape_entry> cbm_rom_scan(std::span<const std::uint8_t> image, const tape_header &header,
+                                         const cbm_scan_options &options, tape_scan_work &work);

@@ -3,18 +3,20 @@
 
 #include "tape/tape_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
-#include <utility>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
-constexpr std::uint32_t analysis_line_units = 622;       // tape time of one plot line, in units
-constexpr std::uint32_t analysis_slice_units = 256;      // widest slice of a long pulse
-constexpr std::uint16_t analysis_long_bit = 0x8000;      // entry is a slice of a long pulse
-constexpr std::uint32_t analysis_empty_lines = 395;      // line count before the first parse
+constexpr std::uint32_t analysis_line_units = 622;  // tape time of one plot line, in units
+constexpr std::uint32_t analysis_slice_units = 256; // widest slice of a long pulse
+constexpr std::uint16_t analysis_long_bit = 0x8000; // entry is a slice of a long pulse
+constexpr std::uint32_t analysis_empty_lines = 395; // line count before the first parse
 
 void *analysis_array_allocate(std::size_t bytes);
 void analysis_array_free(void *p) noexcept;
@@ -51,14 +53,71 @@ struct analysis_layout {
     }
 };
 
+// Walks the pulses of image (header included) that the layout lays out, in file order, from
+// the value whose coding starts at from up to the first value starting at or after to, and
+// returns the place where it stopped. Runs of one-byte TAP values (the bulk of a TAP image)
+// come as visitor.short_run(values, position, count): count values of values[i] units each,
+// the first at file offset position; every other value as visitor.pulse(const tape_pulse &).
+template <class Visitor>
+tape_pulse_reader::mark analysis_pulses_walk(std::span<const std::uint8_t> image, const tape_header &header,
+                                             tape_pulse_reader::mark from, std::size_t to, Visitor &visitor)
+{
+    tape_pulse_reader reader(image, header);
+    reader.restore(from);
+    tape_pulse pulse;
+    if (tape_header_is_dmp(header)) {
+        while (reader.position() < to && reader.next(pulse))
+            visitor.pulse(pulse);
+        return reader.save();
+    }
+    // A 0 byte starts every value of another coding; the codec decodes those.
+    const std::uint8_t *data = image.data();
+    const std::size_t end = std::min(to, image.size());
+    std::size_t position = from.position;
+    while (position < end) {
+        if (data[position] == 0) {
+            if (reader.position() != position)
+                reader.seek(position);
+            if (!reader.next(pulse))
+                break;
+            visitor.pulse(pulse);
+            position = reader.position();
+            continue;
+        }
+        const void *zero = std::memchr(data + position, 0, end - position);
+        const std::size_t run_end =
+            zero ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data) : end;
+        visitor.short_run(data + position, position, run_end - position);
+        position = run_end;
+    }
+    return {position, false};
+}
+
+// The whole image's pulses, as above.
+template <class Visitor>
+void analysis_pulses_walk(std::span<const std::uint8_t> image, const tape_header &header, Visitor &visitor)
+{
+    analysis_pulses_walk(image, header, tape_pulse_reader::mark{tape_header_size, false}, image.size(),
+                         visitor);
+}
+
+// How the layout shares out its work: the image in pieces of about piece_bytes, laid out on
+// up to threads threads at once (0: one per processor the program may run on, at most 8).
+// The arrays do not depend on it.
+struct analysis_layout_split {
+    std::size_t piece_bytes = std::size_t{1} << 20;
+    unsigned threads = 0;
+};
+
 enum class analysis_layout_status {
     ok,
-    no_raw_workspace,    // the entry array could not be allocated
-    no_index_workspace,  // the line index or the offset map could not be allocated
+    no_raw_workspace,   // the entry array could not be allocated
+    no_index_workspace, // the line index or the offset map could not be allocated
 };
 
 // Decodes image (header included) and lays its pulses out into out, replacing its contents.
-analysis_layout_status analysis_layout_build(std::span<const std::uint8_t> image, analysis_layout &out);
+analysis_layout_status analysis_layout_build(std::span<const std::uint8_t> image, analysis_layout &out,
+                                             analysis_layout_split split = {});
 
 // A short entry's pulse length, or -1 for a long slice (which is never drawn).
 inline int analysis_entry_length(std::uint16_t entry)
@@ -79,12 +138,12 @@ void analysis_lines_segments(const analysis_layout &layout, std::int64_t first, 
 
 // What a scroll from old_first to new_first does to a page of page lines.
 struct analysis_scroll_step {
-    bool full_redraw = false;  // a page or more: draw the page anew
-    int copy_from = 0;         // positions copy_from .. copy_from + copy_count - 1 of the pixmap
-    int copy_to = 0;           // move to copy_to ..
+    bool full_redraw = false; // a page or more: draw the page anew
+    int copy_from = 0;        // positions copy_from .. copy_from + copy_count - 1 of the pixmap
+    int copy_to = 0;          // move to copy_to ..
     int copy_count = 0;
-    int draw_at = 0;           // positions draw_at .. draw_at + draw_count - 1 are cleared and
-    int draw_count = 0;        // get the lines that now fall into them
-    int delta = 0;             // new_first - old_first
+    int draw_at = 0;    // positions draw_at .. draw_at + draw_count - 1 are cleared and
+    int draw_count = 0; // get the lines that now fall into them
+    int delta = 0;      // new_first - old_first
 };
 analysis_scroll_step analysis_scroll_plan(std::int64_t old_first, std::int64_t new_first, int page);

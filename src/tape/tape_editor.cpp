@@ -34,10 +34,7 @@ std::vector<keep_range> editor_keep_ranges(const std::vector<report_entry> &rows
     return ranges;
 }
 
-bool editor_is_unrecognized(const report_entry &row)
-{
-    return row.type_descriptor && row.type_descriptor->starts_with("UNRECOGNI");
-}
+bool editor_is_unrecognized(const report_entry &row) { return entry_looks_unrecognised(row); }
 
 editor_result editor_save(const std::vector<report_entry> &rows, const std::string &tape_file,
                           const std::string &out_dir)
@@ -62,10 +59,18 @@ editor_result editor_save(const std::vector<report_entry> &rows, const std::stri
         result.status = editor_status::cannot_create_output;
         return result;
     }
+    bool header_copied = false;
+    bool first_range = true;
     for (const keep_range &range : editor_keep_ranges(rows)) {
         // a stretch that cannot be read is left out; the size field still matches what was written
-        tape_source_copy(source, range.range_start, range.range_end - range.range_start + 1, out);
+        const bool copied = tape_source_copy(source, range.range_start, range.range_end - range.range_start + 1, out);
+        if (first_range)
+            header_copied = copied && range.range_end >= static_cast<long>(tape_header_size) - 1;
+        first_range = false;
     }
+    // Without the source's header in front the output is no tape: the report does not describe this file.
+    if (!header_copied)
+        out.write_failed = true;
     tap_size_field_fix(out.file.get());
     if (!tape_output_finish(out))
         result.status = editor_status::cannot_create_output;

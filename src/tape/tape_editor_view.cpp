@@ -1,13 +1,15 @@
 // The Tape Editor page: the exclude marks on the report's entries and the saving of the edited tape.
-#include <gtk/gtk.h>
+#include "tape/tape_editor_view.h"
 
 #include <unordered_set>
 
+#include "report/report_columns.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
-#include "shell/signal_handlers.h"
+#include "shell/menus.h"
 #include "shell/ui_helpers.h"
+#include "tape/analysis_view.h"
 #include "tape/tape_editor.h"
 #include "tape/tape_tools_io.h"
 #include "tape/tape_tools_view.h"
@@ -17,23 +19,6 @@ namespace {
 void on_exclude_toggled(GtkCellRendererToggle *, gchar *path, gpointer view)
 {
     tools_store_flip(GTK_TREE_VIEW(view), path, col_exclude);
-}
-
-}  // namespace
-
-void editor_view_init()
-{
-    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_tape_editor"));
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_list")));
-    if (!view || !model)
-        return;
-    tools_text_column(view, _(" Index "), col_index);
-    tools_text_column(view, _(" Offset "), col_offset);
-    tools_text_column(view, _(" Pulses "), col_pulses);
-    tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
-    tools_toggle_column(view, _(" Exclude "), col_exclude, G_CALLBACK(on_exclude_toggled));
-    tools_text_column(view, _(" File name "), col_file_name);
-    gtk_tree_view_set_model(view, model);
 }
 
 void on_button_tape_editor_exclude_unrecognized_clicked(GtkButton *, gpointer)
@@ -77,3 +62,71 @@ void on_button_tape_editor_include_all_files_clicked(GtkButton *, gpointer)
     if (report_loaded())
         tools_store_set_flags(col_exclude, [](int, bool) { return false; });
 }
+
+constexpr analysis_menu editor_menu = {"popupmenu_tape_editor",
+                                       "popupmenu_editor_show_in_graphical_tape_analysis_tool", "image73",
+                                       "treeview_tape_editor", col_offset, col_end_offset};
+
+}  // namespace
+
+GtkWidget *tape_editor_page_build(widget_builder &b)
+{
+    GtkWidget *page = b.hbox("hbox_tools_tape_editor");
+    b.scrolled("scrolledwindow_tape_editor", page, b.tree_view("treeview_tape_editor"));
+    GtkWidget *buttons = tools_buttons_box(b, "vbox_tape_editor_buttons");
+    b.pack(page, buttons, false, true, 0);
+    b.pack(buttons,
+           b.button_with_image("button_tape_editor_exclude_unrecognized", "tape_editor_exclude_unrecognized",
+                               GTK_STOCK_DELETE, _("Exclude _Unrecognized"), _("Exclude unrecognized files")),
+           false, false, 0);
+    b.pack(buttons,
+           b.button_with_image("button_tape_editor_save_tape_as", "tape_editor_save_tape_as", GTK_STOCK_SAVE,
+                               _("_Save Tape"), _("Save resulting tape to disk")),
+           false, false, 0);
+    b.pack_end(buttons,
+               b.mnemonic_button("button_tape_editor_include_all_files", _("Include _All Files"),
+                                 _("Include back all files")),
+               false, false, 0);
+
+    b.connect("treeview_tape_editor", "button_press_event", G_CALLBACK(on_treeview_tape_editor_button_press_event));
+    b.connect("treeview_tape_editor", "popup_menu", G_CALLBACK(on_treeview_tape_editor_popup_menu));
+    b.connect("button_tape_editor_exclude_unrecognized", "clicked",
+              G_CALLBACK(on_button_tape_editor_exclude_unrecognized_clicked));
+    b.connect("button_tape_editor_save_tape_as", "clicked", G_CALLBACK(on_button_tape_editor_save_tape_as_clicked));
+    b.connect("button_tape_editor_include_all_files", "clicked",
+              G_CALLBACK(on_button_tape_editor_include_all_files_clicked));
+    return page;
+}
+
+GtkWidget *popupmenu_tape_editor_build()
+{
+    return analysis_menu_build(editor_menu);
+}
+
+gboolean on_treeview_tape_editor_button_press_event(GtkWidget *w, GdkEventButton *e, gpointer)
+{
+    return context_menu_right_click(w, e, popupmenu_tape_editor_build);
+}
+
+gboolean on_treeview_tape_editor_popup_menu(GtkWidget *w, gpointer)
+{
+    return context_menu_keyboard(w, popupmenu_tape_editor_build);
+}
+
+void editor_view_init()
+{
+    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_tape_editor"));
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_list")));
+    if (!view || !model)
+        return;
+    tools_text_column(view, _(" Index "), col_index);
+    tools_text_column(view, _(" Offset "), col_offset);
+    tools_text_column(view, _(" Pulses "), col_pulses);
+    tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
+    tools_toggle_column(view, _(" Exclude "), col_exclude, G_CALLBACK(on_exclude_toggled));
+    tools_text_column(view, _(" File name "), col_file_name);
+    gtk_tree_view_set_model(view, model);
+    entry_view_columns_fix(view);
+    entry_views_columns_fit({view}, std::make_shared<const std::vector<report_entry>>(report_entries_collect()));
+}
+

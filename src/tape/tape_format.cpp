@@ -49,22 +49,22 @@ dmp_ratio ratio_for(std::uint8_t platform, std::uint8_t video)
 constexpr std::array<const char *, 3> platform_names = {"Commodore 64", "VIC 20", "Commodore 16"};
 constexpr std::array<const char *, 2> video_names = {"PAL", "NTSC"};
 
-const char *platform_name(unsigned value)
-{
-    return value < std::size(platform_names) ? platform_names[value] : "Unknown";
-}
-
-const char *video_name(unsigned value)
-{
-    return value < std::size(video_names) ? video_names[value] : "Unknown";
-}
-
 bool signature_is(const tape_header &header, const char *signature)
 {
     return std::memcmp(header.signature, signature, tape_signature_size) == 0;
 }
 
 } // namespace
+
+const char *tape_platform_name(unsigned value)
+{
+    return value < std::size(platform_names) ? platform_names[value] : "Unknown";
+}
+
+const char *tape_video_name(unsigned value)
+{
+    return value < std::size(video_names) ? video_names[value] : "Unknown";
+}
 
 bool tape_header_parse(std::span<const std::uint8_t> bytes, tape_header &header)
 {
@@ -122,19 +122,19 @@ tape_header_texts tape_header_describe(const tape_header *header)
     const int version = raw[tape_offset_version];
     if (signature_is(*header, tape_signature_dmp)) {
         texts.kind = "DC2N v " + std::to_string(version);
-        texts.platform = platform_name(raw[tape_offset_platform] & 0x0F);
+        texts.platform = tape_platform_name(raw[tape_offset_platform] & 0x0F);
     } else if (signature_is(*header, tape_signature_c64)) {
         const bool standard = version <= 1 && raw[tape_offset_platform] == 0 && raw[tape_offset_video] == 0 &&
                               raw[tape_offset_reserved] == 0;
         texts.kind = (standard ? "Standard TAP v " : "Non-standard TAP v ") + std::to_string(version);
-        texts.platform = platform_name(raw[tape_offset_platform]);
+        texts.platform = tape_platform_name(raw[tape_offset_platform]);
     } else if (signature_is(*header, tape_signature_c16)) {
         texts.kind = "Markus' Extended TAP v " + std::to_string(version);
-        texts.platform = platform_name(raw[tape_offset_platform]);
+        texts.platform = tape_platform_name(raw[tape_offset_platform]);
     } else {
         return texts;
     }
-    texts.video = video_name(raw[tape_offset_video]);
+    texts.video = tape_video_name(raw[tape_offset_video]);
     return texts;
 }
 
@@ -255,6 +255,21 @@ void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std:
         out.push_back(static_cast<std::uint8_t>(value >> 16));
         cycles -= value;
     } while (cycles != 0);
+}
+
+void dmp_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, const tape_header &header)
+{
+    // The inverse of the decoding's ratio, to the nearest sample.
+    const dmp_ratio ratio = ratio_for(header.platform & 0x0F, header.video);
+    std::uint64_t samples = (static_cast<std::uint64_t>(cycles) * ratio.div + ratio.mul / 2) / ratio.mul;
+    while (samples >= dmp_overflow_sample) {
+        out.push_back(0xFF);
+        out.push_back(0xFF);
+        samples -= dmp_overflow_sample;
+    }
+    samples = std::max<std::uint64_t>(samples, 1);
+    out.push_back(static_cast<std::uint8_t>(samples));
+    out.push_back(static_cast<std::uint8_t>(samples >> 8));
 }
 
 void tap_header_append(std::vector<std::uint8_t> &out, std::uint8_t version, std::uint32_t data_size)

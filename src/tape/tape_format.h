@@ -22,9 +22,17 @@ constexpr std::size_t tape_offset_video = 14;     // video standard
 constexpr std::size_t tape_offset_reserved = 15;  // reserved, 0 in a standard TAP
 constexpr std::size_t tape_offset_data_size = 16; // 32-bit little-endian data size
 
+// Values of the platform and video standard bytes.
+constexpr std::uint8_t tape_platform_c64 = 0;
+constexpr std::uint8_t tape_platform_vic20 = 1;
+constexpr std::uint8_t tape_platform_c16 = 2;
+constexpr std::uint8_t tape_video_pal = 0;
+constexpr std::uint8_t tape_video_ntsc = 1;
+
 constexpr std::uint32_t tap_v0_overflow_units = 2500; // a 0 byte in a version 0 TAP: 20 000 cycles
 constexpr std::uint32_t tape_units_max = 0x1FFFFF;    // a 24-bit cycle count shifted by 3
 constexpr std::uint32_t tape_cycles_per_unit = 8;
+constexpr std::size_t tape_value_max_bytes = 4; // the longest coding of one value: a 0 byte and 24 bits
 
 // The first 20 bytes of every image; multi-byte fields little-endian.
 struct tape_header {
@@ -67,6 +75,9 @@ bool tape_header_is_dmp(const tape_header &header);
 bool tape_header_is_known(const tape_header &header);
 // CPU clock in Hz that the image's platform and video standard stand for.
 std::uint32_t tape_cpu_clock(const tape_header &header);
+// Names shown for a platform and a video standard byte ("Commodore 64", "PAL", else "Unknown").
+const char *tape_platform_name(unsigned value);
+const char *tape_video_name(unsigned value);
 
 // Walks the pulses of an image one by one without holding them all: the same values,
 // positions and order as tape_pulses_decode, in constant memory.
@@ -92,6 +103,10 @@ class tape_pulse_reader
     }
     // File offset of the next value's coding (the image size at the end).
     std::size_t position() const { return pos_; }
+    // True for a TAP image: there every byte but 0 is a short pulse of that many units on its
+    // own, so that readers may take such bytes straight from the image and leave only the
+    // values that begin with a 0 byte to next().
+    bool one_byte_values() const { return !dmp_; }
     // Continues at a file offset where a value's coding starts (clamped to 20 and the end).
     void seek(std::size_t position);
     bool at_end() const { return pos_ >= size_; }
@@ -125,6 +140,10 @@ class tape_pulse_reader
 // fits, otherwise the 0 byte with a 24-bit cycle count (version 1, 2; as many as it takes)
 // or a run of 0 bytes of 20 000 cycles each (version 0).
 void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std::uint8_t version);
+// Appends the DMP coding of one pulse of the given length in CPU cycles, in samples of the
+// 2 MHz clock of the header's platform and video standard: overflow samples while the pulse is
+// longer than the counter holds, then the rest (at least 1).
+void dmp_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, const tape_header &header);
 // Appends a 20-byte TAP header ("C64-TAPE-RAW", version, C64 PAL) with the data size field
 // set from data_size.
 void tap_header_append(std::vector<std::uint8_t> &out, std::uint8_t version, std::uint32_t data_size = 0);

@@ -16,11 +16,6 @@ namespace {
 constexpr std::size_t copied_header_bytes = 16;  // signature, version, platform, video, reserved
 constexpr long idx_one_tab_above = 0xFFFFF;      // longer offsets fill the first IDX column
 
-bool begins_with(const std::optional<std::string> &text, const char *prefix)
-{
-    return text && text->starts_with(prefix);
-}
-
 std::string trimmed(const std::optional<std::string> &text)
 {
     if (!text)
@@ -82,18 +77,18 @@ std::string split_points_analyze(std::vector<report_entry> &rows)
     bool after_cut = true;  // the start of the tape counts as a cut
     for (report_entry &row : rows) {
         row.cut_before = false;
-        if (begins_with(row.type_descriptor, "PAUSE")) {
+        if (entry_is_pause(row)) {
             // pauses neither start nor end a program
-        } else if (begins_with(row.type_descriptor, "C64 ROM-TAPE HEADER")) {
+        } else if (entry_is_rom_header(row)) {
             if (!after_cut) {
                 row.cut_before = true;
                 after_cut = true;
             }
-        } else if (begins_with(row.type_descriptor, "TURBOTAPE-250 HEADER")) {
+        } else if (entry_is_turbotape_header(row)) {
             // every Turbo Tape header after data starts a file of its own
             if (!after_cut)
                 row.cut_before = true;
-        } else if (begins_with(row.type_descriptor, "UNRECOGNI")) {
+        } else if (entry_looks_unrecognised(row)) {
             // short unrecognised stretches are noise between the copies, not data
             if (row.pulses > 19)
                 after_cut = false;

@@ -1,13 +1,15 @@
 // The Tape Split page: the split marks on the report's entries and the buttons that set and use them.
-#include <gtk/gtk.h>
+#include "tape/tape_split_view.h"
 
 #include <unordered_set>
 
+#include "report/report_columns.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
-#include "shell/signal_handlers.h"
+#include "shell/menus.h"
 #include "shell/ui_helpers.h"
+#include "tape/analysis_view.h"
 #include "tape/tape_split.h"
 #include "tape/tape_tools_view.h"
 
@@ -27,22 +29,6 @@ void store_cut_marks(const std::vector<report_entry> &rows)
     tools_store_set_flags(col_cut_before, [&cut](int index, bool) {
         return cut.count(index) > 0;
     });
-}
-
-}  // namespace
-
-void split_view_init()
-{
-    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_split"));
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_list")));
-    if (!view || !model)
-        return;
-    tools_text_column(view, _(" Index "), col_index);
-    tools_text_column(view, _(" Offset "), col_offset, 1.0f);
-    tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
-    tools_toggle_column(view, _(" Cut before "), col_cut_before, G_CALLBACK(on_cut_before_toggled));
-    tools_text_column(view, _(" File name "), col_file_name);
-    gtk_tree_view_set_model(view, model);
 }
 
 void on_button_split_analyze_clicked(GtkButton *, gpointer)
@@ -83,4 +69,67 @@ void on_button_split_split_clicked(GtkButton *, gpointer)
 void on_button_split_clear_all_split_points_clicked(GtkButton *, gpointer)
 {
     tools_store_set_flags(col_cut_before, [](int, bool) { return false; });
+}
+
+constexpr analysis_menu split_menu = {"popupmenu_file_split",
+                                      "popupmenu_file_split_show_in_graphical_tape_analysis_tool", "image74",
+                                      "treeview_file_split", col_offset, col_end_offset};
+
+}  // namespace
+
+void split_view_init()
+{
+    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_split"));
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_list")));
+    if (!view || !model)
+        return;
+    tools_text_column(view, _(" Index "), col_index);
+    tools_text_column(view, _(" Offset "), col_offset, 1.0f);
+    tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
+    tools_toggle_column(view, _(" Cut before "), col_cut_before, G_CALLBACK(on_cut_before_toggled));
+    tools_text_column(view, _(" File name "), col_file_name);
+    gtk_tree_view_set_model(view, model);
+    entry_view_columns_fix(view);
+    entry_views_columns_fit({view}, std::make_shared<const std::vector<report_entry>>(report_entries_collect()));
+}
+
+GtkWidget *tape_split_page_build(widget_builder &b)
+{
+    GtkWidget *page = b.hbox("hbox_tools_file_split");
+    b.scrolled("scrolledwindow_file_split", page, b.tree_view("treeview_file_split"));
+    GtkWidget *buttons = tools_buttons_box(b, "vbox_split_buttons");
+    b.pack(page, buttons, false, true, 0);
+    b.pack(buttons, b.mnemonic_button("button_split_analyze", _("_Analyze"), _("Analyze the list of files")), false,
+           false, 0);
+    b.pack(buttons,
+           b.button_with_image("button_split_split", "split_split", GTK_STOCK_CUT, _("_Split"),
+                               _("Split tape based on the split marks")),
+           false, false, 0);
+    b.pack_end(buttons,
+               b.button_with_image("button_split_clear_all_split_points", "split_clear_all_split_points",
+                                   GTK_STOCK_CANCEL, _("_Clear All"), _("Clear all split points")),
+               false, false, 0);
+
+    b.connect("treeview_file_split", "button_press_event", G_CALLBACK(on_treeview_file_split_button_press_event));
+    b.connect("treeview_file_split", "popup_menu", G_CALLBACK(on_treeview_file_split_popup_menu));
+    b.connect("button_split_analyze", "clicked", G_CALLBACK(on_button_split_analyze_clicked));
+    b.connect("button_split_split", "clicked", G_CALLBACK(on_button_split_split_clicked));
+    b.connect("button_split_clear_all_split_points", "clicked",
+              G_CALLBACK(on_button_split_clear_all_split_points_clicked));
+    return page;
+}
+
+GtkWidget *popupmenu_file_split_build()
+{
+    return analysis_menu_build(split_menu);
+}
+
+gboolean on_treeview_file_split_button_press_event(GtkWidget *w, GdkEventButton *e, gpointer)
+{
+    return context_menu_right_click(w, e, popupmenu_file_split_build);
+}
+
+gboolean on_treeview_file_split_popup_menu(GtkWidget *w, gpointer)
+{
+    return context_menu_keyboard(w, popupmenu_file_split_build);
 }

@@ -48,9 +48,7 @@ bool tape_source_copy(const tape_source &source, long start, long length, tape_o
     return true;
 }
 
-namespace {
-
-bool same_file(const std::string &a, const std::string &b)
+bool tape_same_file(const std::string &a, const std::string &b)
 {
     GStatBuf sa, sb;
     if (g_stat(a.c_str(), &sa) != 0 || g_stat(b.c_str(), &sb) != 0)
@@ -58,14 +56,12 @@ bool same_file(const std::string &a, const std::string &b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-}  // namespace
-
 tape_output tape_output_create(const std::string &path, const std::string &source_path)
 {
     tape_output out;
     out.path = path;
     // Truncating the source while it is being read would destroy the user's tape.
-    if (!same_file(path, source_path))
+    if (!tape_same_file(path, source_path))
         out.file.reset(std::fopen(path.c_str(), "w+b"));
     return out;
 }

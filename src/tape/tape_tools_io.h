@@ -40,6 +40,8 @@ bool tape_source_copy(const tape_source &source, long start, long length, tape_o
 // Creates (or truncates) path for reading and writing of raw bytes; refuses the source image itself,
 // which the tools never change. out.file is null on failure.
 tape_output tape_output_create(const std::string &path, const std::string &source_path);
+// True when both paths name the same existing file (links and other names included).
+bool tape_same_file(const std::string &a, const std::string &b);
 // Appends size bytes to out; a short write marks out as failed.
 void tape_output_write(tape_output &out, const void *data, std::size_t size);
 // Flushes and closes out. When any write, the flush or the close failed, the incomplete file is

@@ -1,28 +1,85 @@
-// GTK pieces shared by the tape tools' pages.
+// The Tools notebook and the GTK pieces shared by the tape tools' pages.
 #include "tape/tape_tools_view.h"
+
+#include <array>
 
 #include "report/report_entry.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
+#include "shell/main_window.h"
+#include "shell/table_order.h"
 #include "shell/ui_helpers.h"
+#include "tape/analysis_view.h"
+#include "tape/cbm_repair_view.h"
+#include "tape/merge_dumps_view.h"
+#include "tape/tape_editor_view.h"
+#include "tape/tape_split_view.h"
 #include "tape/tape_tools_io.h"
+
+namespace {
+
+// A page of notebook_tools: the tool's builder of its page and the page's tab.
+struct tool_notebook_page {
+    tools_page page;
+    GtkWidget *(*build)(widget_builder &);
+    const char *tab_box, *tab_image, *stock, *tab_label, *title;
+};
+
+constexpr std::array<tool_notebook_page, 5> tool_pages = {{
+    {tools_page::tape_editor, tape_editor_page_build, "hbox_tools_tab_tape_editor", "image_tools_tab_tape_editor",
+     GTK_STOCK_EDIT, "label_tools_tab_tape_editor", N_("Tape Editor")},
+    {tools_page::tape_split, tape_split_page_build, "hbox_tools_tab_tape_split", "image_tools_tab_tape_split",
+     GTK_STOCK_CUT, "label_tools_tab_tape_split", N_("Tape Split")},
+    {tools_page::cbm_file_repair, cbm_repair_page_build, "hbox_tools_tab_cbm_file_repair",
+     "image_tools_tab_cbm_file_repair", GTK_STOCK_HELP, "label_tools_tab_cbm_file_repair", N_("CBM File Repair")},
+    {tools_page::tape_analysis, analysis_page_build, "hbox_tools_tab_tape_analysis", "image_tools_tab_tape_analysis",
+     GTK_STOCK_FIND, "label_tools_tab_tape_analysis", N_("Tape Analysis")},
+    {tools_page::merge_dumps, merge_dumps_page_build, "hbox_tools_tab_merge_dumps", "image_tools_tab_merge_dumps",
+     GTK_STOCK_COPY, "label_tools_tab_merge_dumps", N_("Merge Dumps")},
+}};
+
+static_assert(rows_in_enum_order(tool_pages, &tool_notebook_page::page), "tool_pages is indexed by tools_page");
+
+}  // namespace
+
+GtkWidget *tools_page_build(widget_builder &b)
+{
+    GtkWidget *notebook = b.reg("notebook_tools", gtk_notebook_new());
+    gtk_notebook_set_tab_pos(GTK_NOTEBOOK(notebook), GTK_POS_BOTTOM);
+    for (const tool_notebook_page &p : tool_pages)
+        gtk_notebook_append_page(GTK_NOTEBOOK(notebook), p.build(b),
+                                 b.tab(p.tab_box, p.tab_image, p.stock, p.tab_label, _(p.title), 0));
+    return notebook;
+}
+
+void tools_page_show(tools_page page)
+{
+    main_page_show(main_page::tools);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(find_widget(app_state.main_window, "notebook_tools")),
+                                  static_cast<gint>(page));
+}
+
+GtkWidget *tools_buttons_box(widget_builder &b, const char *name)
+{
+    GtkWidget *box = b.vbox(name, 3);
+    gtk_container_set_border_width(GTK_CONTAINER(box), 4);
+    return box;
+}
 
 void tools_text_column(GtkTreeView *view, const char *title, int column, float xalign)
 {
     GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
     g_object_set(renderer, "xalign", xalign, nullptr);
-    g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(column));
-    gtk_tree_view_insert_column_with_attributes(view, -1, title, renderer, "text", column, nullptr);
+    tree_view_column_add(view, title, renderer, "text", column);
 }
 
 void tools_toggle_column(GtkTreeView *view, const char *title, int column, GCallback on_toggled)
 {
     GtkCellRenderer *renderer = gtk_cell_renderer_toggle_new();
     g_object_set(renderer, "activatable", TRUE, nullptr);
-    g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(column));
     g_signal_connect(renderer, "toggled", on_toggled, view);
-    gtk_tree_view_insert_column_with_attributes(view, -1, title, renderer, "active", column, nullptr);
+    tree_view_column_add(view, title, renderer, "active", column);
 }
 
 void tools_store_set_flags(int column, const std::function<bool(int index, bool current)> &value)
@@ -52,14 +109,20 @@ void tools_store_flip(GtkTreeView *view, const char *path_text, int column)
     tools_store_set_flags(column, [index](int row, bool current) { return row == index ? !current : current; });
 }
 
+bool tools_console_idle(const char *title)
+{
+    if (!app_state.console_running.load(std::memory_order_acquire))
+        return true;
+    info_dialog(title, _("The console is still working on a tape. Try again when it has finished."));
+    return false;
+}
+
 bool tools_tape_is_tap(const char *title, const char *refusal)
 {
     // A run names its tape as it starts, while the list still holds the last report's entries:
     // cutting the new tape at the old offsets would write a wrong tape.
-    if (app_state.console_running.load(std::memory_order_acquire)) {
-        info_dialog(title, _("The console is still working on a tape. Try again when it has finished."));
+    if (!tools_console_idle(title))
         return false;
-    }
     if (tape_is_tap_name(app_state.report_tape_file))
         return true;
     info_dialog(title, refusal);

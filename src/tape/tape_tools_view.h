@@ -1,9 +1,21 @@
-// GTK pieces shared by the tape split, tape editor and CBM file repair pages.
+// The Tools notebook, which puts the tape tools' pages together, and the GTK pieces the tools share.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <functional>
+
+#include "shell/widget_builder.h"
+
+// The pages of notebook_tools, in order.
+enum class tools_page : int { tape_editor, tape_split, cbm_file_repair, tape_analysis, merge_dumps };
+
+// Builds notebook_tools: each tool builds its own page, put here in page order with its tab.
+GtkWidget *tools_page_build(widget_builder &b);
+// Brings the Tools page and its page `page` to the front.
+void tools_page_show(tools_page page);
+// The column of buttons at the side of a tool page (spacing 3, border width 4).
+GtkWidget *tools_buttons_box(widget_builder &b, const char *name);
 
 // Appends a text column showing model column `column`; its renderer carries the column under "column_index".
 void tools_text_column(GtkTreeView *view, const char *title, int column, float xalign = 0.0f);
@@ -13,6 +25,8 @@ void tools_toggle_column(GtkTreeView *view, const char *title, int column, GCall
 void tools_store_set_flags(int column, const std::function<bool(int index, bool current)> &value);
 // Flips boolean column `column` of the file_list_store row shown at path_text in view.
 void tools_store_flip(GtkTreeView *view, const char *path_text, int column);
+// True when no console run is in progress; otherwise tells the user in a window titled title.
+bool tools_console_idle(const char *title);
 // True when the report's tape image can be written by the tools (a TAP file, no console run in
 // progress); otherwise tells the user.
 bool tools_tape_is_tap(const char *title, const char *refusal);

@@ -55,18 +55,9 @@ std::uint32_t noise_cycles(std::uint32_t &state)
 
 std::vector<std::uint8_t> turbotape_header_block(const cbm_file &file)
 {
-    std::vector<std::uint8_t> block(turbotape_header_block_size, turbotape_header_padding);
-    const std::uint16_t load =
-        file.prg.size() >= 2 ? static_cast<std::uint16_t>(file.prg[0] | file.prg[1] << 8) : 0;
-    const std::size_t length = file.prg.size() >= 2 ? file.prg.size() - 2 : 0;
-    const std::uint16_t end = static_cast<std::uint16_t>(load + length);
-    block[turbotape_header_type] = file.file_type;
-    block[turbotape_header_load] = static_cast<std::uint8_t>(load);
-    block[turbotape_header_load + 1] = static_cast<std::uint8_t>(load >> 8);
-    block[turbotape_header_end] = static_cast<std::uint8_t>(end);
-    block[turbotape_header_end + 1] = static_cast<std::uint8_t>(end >> 8);
-    const std::size_t name_length = std::min(file.name.size(), turbotape_header_name_size);
-    std::copy_n(file.name.begin(), name_length, block.begin() + turbotape_header_name);
+    // The ROM header's fields at their offsets, without its padding.
+    std::vector<std::uint8_t> block = cbm_header_block(file);
+    block.resize(turbotape_header_block_size);
     return block;
 }
 

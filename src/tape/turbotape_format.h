@@ -11,6 +11,8 @@
 // header block at once, without a silence; a silence follows the data block.
 #pragma once
 
+#include "tape/cbm_rom_format.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -32,11 +34,11 @@ constexpr unsigned turbotape_countdown_length = 9; // $09 down to $01
 constexpr std::uint8_t turbotape_block_header = 0x01;
 constexpr std::uint8_t turbotape_block_data = 0x00;
 
-// Header block: the first 21 bytes of a ROM header block.
-constexpr std::size_t turbotape_header_type = 0; // file type (1 relocatable, 3 absolute)
-constexpr std::size_t turbotape_header_load = 1; // start address, low byte first
-constexpr std::size_t turbotape_header_end = 3;  // end address (first byte after the data)
-constexpr std::size_t turbotape_header_name = 5; // file name, padded with blanks
-constexpr std::size_t turbotape_header_name_size = 16;
-constexpr std::size_t turbotape_header_block_size = 21;
-constexpr std::uint8_t turbotape_header_padding = 0x20;
+// Header block: the fields of a ROM header block, at the same offsets, without its padding.
+constexpr std::size_t turbotape_header_type = cbm_header_type; // file type (1 relocatable, 3 absolute)
+constexpr std::size_t turbotape_header_load = cbm_header_load;
+constexpr std::size_t turbotape_header_end = cbm_header_end;
+constexpr std::size_t turbotape_header_name = cbm_header_name; // file name, padded with blanks
+constexpr std::size_t turbotape_header_name_size = cbm_header_name_size;
+constexpr std::size_t turbotape_header_block_size = cbm_header_fields_size;
+constexpr std::uint8_t turbotape_header_padding = cbm_header_padding;

@@ -10,7 +10,9 @@
 #include <vector>
 
 struct turbotape_scan_options {
-    unsigned tolerance = 10; // units below the 0 bit and above the 1 bit that still count as a bit
+    // Units below the 0 bit and above the 1 bit that still count as a bit; by default as many as
+    // the ROM scanner takes either side of its pulses.
+    unsigned tolerance = cbm_default_tolerance;
 };
 
 // The Turbo Tape blocks of the image, in file order, as entries of the ROM scanner's form:
@@ -21,6 +23,9 @@ struct turbotape_scan_options {
 // takes type, addresses and name from the header block before it when its size matches.
 std::vector<cbm_tape_entry> turbotape_scan(std::span<const std::uint8_t> image, const tape_header &header,
                                            const turbotape_scan_options &options);
+// The same scan, adding what it cost to work.
+std::vector<cbm_tape_entry> turbotape_scan(std::span<const std::uint8_t> image, const tape_header &header,
+                                           const turbotape_scan_options &options, tape_scan_work &work);
 
 // Which format an entry of the whole tape's list was read in.
 enum class tape_entry_format { cbm_rom, turbotape };
@@ -39,6 +44,10 @@ struct tape_scan_entry : cbm_tape_entry {
 // overlaps a ROM copy or a pause is left out (its pilot is shortened when only that overlaps).
 std::vector<tape_scan_entry> turbotape_merge(const std::vector<cbm_tape_entry> &rom,
                                              const std::vector<cbm_tape_entry> &turbo);
+// The same, moving the entries of both lists instead of copying them.
+std::vector<tape_scan_entry> turbotape_merge(std::vector<cbm_tape_entry> &&rom,
+                                             std::vector<cbm_tape_entry> &&turbo);
 
 // The ROM scanner's list alone, in the whole tape's form.
 std::vector<tape_scan_entry> tape_entries_of_rom(const std::vector<cbm_tape_entry> &rom);
+std::vector<tape_scan_entry> tape_entries_of_rom(std::vector<cbm_tape_entry> &&rom);

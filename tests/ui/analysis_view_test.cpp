@@ -5,7 +5,6 @@
 
 #include <libintl.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "shell/app_state.h"
 #include "tape/analysis_view.h"
 #include "tape/tape_analysis.h"
+#include "analysis_support.h"
 #include "ui_support.h"
 
 namespace {
@@ -38,22 +38,10 @@ namespace {
 
 std::string folder;
 
-// A version 1 TAP: `lines` lines of one 0x30 pulse, one 0x42 pulse and a 24-bit filler that
-// takes the rest of the 622-unit line, so line k holds exactly two dots.
+// A tape of `lines` plot lines, two dots on each (see analysis_lines_tape).
 std::string make_tape(const std::string &name, int lines)
 {
-    std::vector<std::uint8_t> image(20, 0);
-    std::memcpy(image.data(), "C64-TAPE-RAW", 12);
-    image[12] = 1;
-    for (int k = 0; k < lines; ++k) {
-        image.push_back(0x30);
-        image.push_back(0x42);
-        const std::uint32_t cycles = (622 - 0x30 - 0x42) * 8;
-        image.push_back(0);
-        image.push_back(cycles & 0xFF);
-        image.push_back((cycles >> 8) & 0xFF);
-        image.push_back(0);
-    }
+    const std::vector<std::uint8_t> image = ui::analysis_lines_tape(lines);
     std::string path = folder + "/" + name;
     ui::write_file(path, std::string(image.begin(), image.end()));
     return path;
@@ -72,16 +60,22 @@ void start()
     ui::start_options options;
     options.console_dir = folder;
     ui::start_app(options);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 3);
-    ASSERT_TRUE(ui::pump_until([] { return analysis_status().area_ready; }));
+    ASSERT_TRUE(ui::analysis_page_show());
 }
 
+// The plot is on screen as drawn: a full redraw has been exposed and every queued draw is done.
+void plot_shown()
+{
+    ASSERT_TRUE(ui::pump_until([] { return !analysis_status().redraw_pending; }));
+    ui::pump_display();
+}
+
+// The parse draws the plot at once; it is then exposed.
 void parse_attached(const std::string &path)
 {
     app_state.attached_file = path;
     ui::click("button_tape_analysis_parse");
-    ui::pump_for(50);
+    plot_shown();
 }
 
 bool green_at(int x, int y)
@@ -129,7 +123,7 @@ TEST(AnalysisView, AOneLineScrollDrawsOneLineAndAPageJumpRedrawsOnce)
     gtk_adjustment_set_value(adjustment(), 1);
     EXPECT_EQ(analysis_status().lines_drawn - before, 1u);
     EXPECT_EQ(analysis_status().first_line, 1);
-    ui::pump_for(50);
+    plot_shown();
     EXPECT_TRUE(green_at(0x60, 395));
 
     const int page = static_cast<int>(adjustment()->page_size);
@@ -155,7 +149,7 @@ TEST(AnalysisView, WheelMovesBySixthOfAPageAndStopsAtTheEnd)
     gtk_widget_event(area, event);
     EXPECT_DOUBLE_EQ(adjustment()->value, page / 6);
     gtk_adjustment_set_value(adjustment(), adjustment()->upper - adjustment()->page_size - 1);
-    ui::pump_for(50);
+    plot_shown(); // a jump: the wheel moves the plot again once it is exposed
     gtk_widget_event(area, event);
     EXPECT_DOUBLE_EQ(adjustment()->value, adjustment()->upper - adjustment()->page_size);
     event->scroll.direction = GDK_SCROLL_UP;
@@ -169,7 +163,7 @@ TEST(AnalysisView, HorizontalLayoutPlotsLengthsUpwardsInColumns)
     start();
     parse_attached(make_tape("horizontal.tap", 1000));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_horizontal")), TRUE);
-    ui::pump_for(100);
+    ui::analysis_plot_settled(); // after a layout change: the plot has its new size
     EXPECT_TRUE(GTK_WIDGET_VISIBLE(ui::w("hscrollbar_tape_analysis")));
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(ui::w("vscrollbar_tape_analysis")));
     GtkWidget *area = ui::w("drawingarea_tape_analysis");
@@ -180,7 +174,7 @@ TEST(AnalysisView, HorizontalLayoutPlotsLengthsUpwardsInColumns)
     EXPECT_EQ(ui::pixel_at(analysis_status().pixmap, 3, h - 0x62), black);
     ASSERT_TRUE(ui::save_screenshot(ui::w("mainwindow"), std::string(TEST_BINARY_DIR) + "/analysis-horizontal.png"));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_vertical")), TRUE);
-    ui::pump_for(50);
+    ui::analysis_plot_settled(); // after a layout change: the plot has its new size
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(ui::w("hscrollbar_tape_analysis")));
 }
 
@@ -196,13 +190,13 @@ TEST(AnalysisView, ShowOffsetOfTheParsedTapeJumpsToTheLineOfThatOffset)
     EXPECT_EQ(analysis_status().first_line, 700);
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_main"))), 4);
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_tools"))), 3);
-    ui::pump_for(50);
+    plot_shown();
     // At or past the end of the image nothing moves.
     analysis_show_offset(analysis_status().image_length);
     EXPECT_EQ(analysis_status().first_line, 700);
     // Near the end the plot goes as far as the scroll range allows.
     analysis_show_offset(20 + 6 * 2999);
-    ui::pump_for(50);
+    plot_shown();
     EXPECT_EQ(adjustment()->value, adjustment()->upper - adjustment()->page_size);
 }
 
@@ -233,7 +227,7 @@ TEST(AnalysisView, ShowOffsetWaitsWhileTheConsoleRunsOnTheNextTape)
     parse_attached(parsed);
     app_state.report_tape_file = parsed;
     gtk_adjustment_set_value(adjustment(), 0);
-    ui::pump_for(50);
+    plot_shown();
     app_state.console_running = true;
     analysis_show_offset(20 + 6 * 700);
     ui::pump_pending();
@@ -291,7 +285,7 @@ TEST(AnalysisView, ReportTapeThatCannotBeReadLeavesThePreviousPlotWhereItWas)
     EXPECT_EQ(analysis_status().first_line, 0);
     EXPECT_EQ(adjustment()->value, 0);
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_main"))), 4);
-    ui::pump_for(50);
+    plot_shown();
 }
 
 TEST(AnalysisView, UnreadableFileKeepsThePreviousPlot)
@@ -310,42 +304,17 @@ TEST(AnalysisView, UnreadableFileKeepsThePreviousPlot)
     EXPECT_TRUE(analysis_status().laid_out);
 }
 
-namespace {
-
-GtkEntry *first_entry(GtkWidget *widget)
-{
-    if (GTK_IS_ENTRY(widget) && GTK_WIDGET_VISIBLE(widget))
-        return GTK_ENTRY(widget);
-    if (!GTK_IS_CONTAINER(widget))
-        return nullptr;
-    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkEntry *found = nullptr;
-    for (GList *c = children; c && !found; c = c->next)
-        found = first_entry(GTK_WIDGET(c->data));
-    g_list_free(children);
-    return found;
-}
-
-} // namespace
-
 TEST(AnalysisView, SnapshotProposesTapeNameAndLineAndSavesThePlot)
 {
     start();
     parse_attached(make_tape("game.tap", 3000));
     gtk_adjustment_set_value(adjustment(), 120);
-    ui::pump_for(100);
+    plot_shown();
     std::string proposed;
     const std::string target = folder + "/snapshot.png";
     ui::when_window_appears("Save to a PNG file", [&](GtkWidget *dialog) {
-        if (GtkEntry *entry = first_entry(dialog))
-            proposed = gtk_entry_get_text(entry);
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
-        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "snapshot.png");
-        // Answer once the chooser has loaded the folder it was moved to.
-        g_timeout_add(300, +[](gpointer d) -> gboolean {
-            gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-            return FALSE;
-        }, dialog);
+        proposed = ui::chooser_typed_name(dialog);
+        ui::chooser_save_as(dialog, folder, "snapshot.png");
     });
     analysis_snapshot_save();
     EXPECT_EQ(proposed, "game.tap_analysis_y=120.png");
@@ -364,11 +333,10 @@ TEST(AnalysisView, SnapshotNameAndTitleAreLookedUpButTheLinePartIsNot)
     start();
     parse_attached(make_tape("marked.tap", 3000));
     gtk_adjustment_set_value(adjustment(), 42);
-    ui::pump_for(100);
+    plot_shown();
     std::string proposed;
     ui::when_window_appears("[t] Save to a PNG file", [&](GtkWidget *dialog) {
-        if (GtkEntry *entry = first_entry(dialog))
-            proposed = gtk_entry_get_text(entry);
+        proposed = ui::chooser_typed_name(dialog);
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     });
     marked_catalogue = true;

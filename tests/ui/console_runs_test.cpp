@@ -67,19 +67,6 @@ GtkWidget *widget(const char *name) { return ui::w(name); }
 std::string view_text(const char *name) { return ui::text_view_text(name); }
 void view_set_text(const char *name, const std::string &text) { ui::text_view_set_text(name, text); }
 
-std::string status_text()
-{
-    GtkWidget *bar = widget("statusbar_mainwin");
-    GtkWidget *label = gtk_statusbar_get_message_area(GTK_STATUSBAR(bar));
-    GList *children = gtk_container_get_children(GTK_CONTAINER(label));
-    std::string result;
-    for (GList *l = children; l; l = l->next)
-        if (GTK_IS_LABEL(l->data))
-            result = gtk_label_get_text(GTK_LABEL(l->data));
-    g_list_free(children);
-    return result;
-}
-
 // Runs the main loop until done() holds or ten seconds have passed.
 bool wait_until(const std::function<bool()> &done) { return ui::pump_until(done, 10000); }
 
@@ -347,12 +334,11 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
     ASSERT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook_report"))), 1);
 
     ui::folder_answer answer{batch_dir};
-    ui::answer_folder_chooser(&answer);
     run_held("toolbutton_batch", [&] {
-        EXPECT_EQ(status_text(), " Processing...");
+        EXPECT_EQ(ui::status_text(), " Processing...");
         EXPECT_FALSE(app_state.report_shows_release_notes);
     });
-    ASSERT_TRUE(answer.answered);
+    ASSERT_TRUE(answer.answered());
     set_toggle("checkbutton_incsubdirs", false);
 
     EXPECT_EQ(app_state.last_folder, batch_dir);
@@ -362,7 +348,7 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
     EXPECT_EQ(args[args.size() - 3], "-16");
     EXPECT_EQ(args[args.size() - 2], "-b");
     EXPECT_EQ(args.back(), batch_dir);
-    EXPECT_EQ(status_text(), " Batch scan complete");
+    EXPECT_EQ(ui::status_text(), " Batch scan complete");
     EXPECT_EQ(view_text("textview_report"), "Batch report\n");
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook_report"))), 0);
     for (const char *control : seven_controls) {
@@ -380,9 +366,8 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
 TEST_F(console_runs, cancelled_batch_dialog_changes_nothing)
 {
     ui::folder_answer answer; // no folder: Cancel
-    ui::answer_folder_chooser(&answer);
     click("toolbutton_batch");
-    ASSERT_TRUE(answer.answered);
+    ASSERT_TRUE(answer.answered());
     EXPECT_EQ(app_state.last_folder, tapes);
     EXPECT_TRUE(app_state.console_command.empty());
     EXPECT_EQ(view_text("textview_log"), "");
@@ -501,7 +486,7 @@ TEST_F(console_runs, window_keeps_working_while_the_console_runs)
         EXPECT_TRUE(wait_until([&] { return timer_ran; }));
         EXPECT_TRUE(app_state.console_running.load());
         status_set(" still here");
-        EXPECT_EQ(status_text(), " still here");
+        EXPECT_EQ(ui::status_text(), " still here");
     });
 }
 
@@ -544,7 +529,7 @@ TEST_F(console_runs, drop_attaches_the_first_file_and_tests_it)
     drop(uri_of(first) + "\r\n" + uri_of(second) + "\r\n");
     EXPECT_EQ(app_state.attached_file, first);
     EXPECT_EQ(app_state.last_folder, dropped_dir);
-    EXPECT_EQ(status_text(), " Attached file: first #1.tap");
+    EXPECT_EQ(ui::status_text(), " Attached file: first #1.tap");
     // Test started at once: its command line is already in the log.
     const std::vector<std::string> log = lines_of(view_text("textview_log"));
     ASSERT_EQ(log.size(), 1u);
@@ -568,7 +553,7 @@ TEST_F(console_runs, drop_during_a_run_attaches_without_testing)
         const std::string log_before = view_text("textview_log");
         drop(uri_of(other) + "\r\n");
         EXPECT_EQ(app_state.attached_file, other);
-        EXPECT_EQ(status_text(), " Attached file: other.tap");
+        EXPECT_EQ(ui::status_text(), " Attached file: other.tap");
         EXPECT_EQ(view_text("textview_log"), log_before);
         for (const char *control : seven_controls)
             EXPECT_FALSE(sensitive(control)) << control << " right after the drop";
@@ -589,7 +574,7 @@ TEST_F(console_runs, file_name_that_is_not_utf8_is_shown_and_passed_unchanged)
     write_file(latin1, "C64-TAPE-RAW");
     drop(uri_of(latin1) + "\r\n");
     EXPECT_EQ(app_state.attached_file, latin1);
-    EXPECT_EQ(status_text(), " Attached file: caf\xc3\xa9.tap");
+    EXPECT_EQ(ui::status_text(), " Attached file: caf\xc3\xa9.tap");
     const std::vector<std::string> log = lines_of(view_text("textview_log"));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_TRUE(log[0].ends_with(" -t \"" + join(tapes, "caf\xc3\xa9.tap") + "\"")) << log[0];
@@ -682,14 +667,18 @@ gboolean answer_open_dialog(gpointer data)
     if (!dialog)
         return TRUE;
     GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    const int tick_limit = 400 * ui::wait_scale();
     if (a->step == 0) {
         GtkFileFilter *active = gtk_file_chooser_get_filter(chooser);
         a->active_filter = active ? gtk_file_filter_get_name(active) : "";
         gchar *folder = gtk_file_chooser_get_current_folder(chooser);
         a->first_folder = folder ? folder : "";
         g_free(folder);
+        // The dialog shows the folder it opens in once it has arrived there.
+        if (a->first_folder.empty() && ++a->ticks <= tick_limit)
+            return TRUE;
     }
-    if (++a->ticks > 400 || a->select.empty()) {
+    if (++a->ticks > tick_limit || a->select.empty()) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
         a->answered = a->select.empty();
         return FALSE;
@@ -767,7 +756,7 @@ TEST_F(console_runs, open_dialog_describes_attaches_and_remembers_filter_and_fol
 
     EXPECT_EQ(app_state.attached_file, standard);
     EXPECT_EQ(app_state.last_folder, pick_dir);
-    EXPECT_EQ(status_text(), " Attached file: standard.tap");
+    EXPECT_EQ(ui::status_text(), " Attached file: standard.tap");
     for (const char *control : seven_controls)
         EXPECT_TRUE(sensitive(control)) << control;
     // The dialog starts no run.
@@ -782,7 +771,7 @@ TEST_F(console_runs, open_dialog_describes_attaches_and_remembers_filter_and_fol
     EXPECT_EQ(second.active_filter, names[1]);
     EXPECT_EQ(second.first_folder, pick_dir);
     EXPECT_EQ(app_state.attached_file, standard);
-    EXPECT_EQ(status_text(), " before");
+    EXPECT_EQ(ui::status_text(), " before");
 }
 
 namespace {
@@ -816,11 +805,17 @@ gboolean answer_from_recent(gpointer data)
     if (!dialog)
         return TRUE;
     GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
-    if (++a->ticks > 400) {
+    if (++a->ticks > 400 * ui::wait_scale()) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
         return FALSE;
     }
     if (a->step == 0) {
+        // The dialog is in the folder it opens in first, as the user sees it before a click:
+        // a folder arriving after the switch would fill the list with its files instead.
+        gchar *opened_in = gtk_file_chooser_get_current_folder(chooser);
+        g_free(opened_in);
+        if (!opened_in)
+            return TRUE;
         GtkWidget *chooser_widget = find_descendant(dialog, [](GtkWidget *w) {
             return g_str_equal(G_OBJECT_TYPE_NAME(w), "GtkFileChooserDefault");
         });
@@ -849,8 +844,12 @@ gboolean answer_from_recent(gpointer data)
         a->step = 2;
         return TRUE;
     }
-    if (!selected_is(chooser, a->select))
+    if (!selected_is(chooser, a->select)) {
+        // The list shows the recent files only once they are all loaded; a row picked in the
+        // list shown before is gone then: pick again from the list shown now.
+        a->step = 1;
         return TRUE;
+    }
     gchar *folder = gtk_file_chooser_get_current_folder(chooser);
     const bool without_folder = folder == nullptr;
     g_free(folder);

@@ -19,32 +19,22 @@ namespace {
 
 using namespace e2e;
 
-
 // Both folders carry every quoting character; the tape name a Latin-1 letter.
 const std::string odd = " it's \"q\" $HOME `x` \\ \xC3\xB8";
 const std::string tape_name = "b\xC3\xA5nd 1.tap"; // "bånd 1.tap" in UTF-8
 
 
-struct e2e_env {
-    std::string console;
-    std::string tapes;
-};
-
-e2e_env &env()
+const folders &env()
 {
-    static e2e_env e = [] {
+    static const folders made = [] {
         const std::string root = temp_folder("e2e-names");
-        e2e_env made{join(root, "console" + odd), join(root, "tapes" + odd)};
-        g_mkdir(made.console.c_str(), 0755);
-        g_mkdir(made.tapes.c_str(), 0755);
-        console_folder_fill(made.console);
-        ui::start_options options;
-        options.console_dir = made.console;
-        options.env = {{"TAPHOME", made.tapes}, {"XDG_DATA_HOME", root}};
-        ui::start_app(options);
-        return made;
+        const folders f{join(root, "console" + odd), join(root, "tapes" + odd)};
+        g_mkdir(f.console.c_str(), 0755);
+        g_mkdir(f.tapes.c_str(), 0755);
+        start_in(f, {{"XDG_DATA_HOME", root}});
+        return f;
     }();
-    return e;
+    return made;
 }
 
 std::string log_text() { return ui::text_view_text("textview_log"); }
@@ -95,11 +85,9 @@ TEST_F(e2e_names, batch_report_names_the_tapes_as_they_are_called)
     copy_file(join(samples, "hello-basic.tap"), tape);
     drop_and_test(tape);
     ui::folder_answer answer{env().tapes};
-    ui::answer_folder_chooser(&answer);
     ui::click("toolbutton_batch");
-    ASSERT_TRUE(answer.answered) << "the batch folder dialog was not answered";
+    ASSERT_TRUE(answer.answered()) << "the batch folder dialog was not answered";
     ASSERT_TRUE(ui::pump_until(run_finished, 20000));
-    ui::pump_for(50);
     const std::string plain = ui::text_view_text("textview_report");
     EXPECT_NE(plain.find(tape_name + "\n"), std::string::npos) << plain << "\nlog:\n" << log_text();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_files.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "tape/cbm_rom_encode.h"
@@ -21,32 +22,22 @@ namespace {
 
 using namespace e2e;
 
-
-
-struct e2e_env {
-    std::string console;
-    std::string root; // each test's tapes go into a new folder under it
-};
-
-e2e_env &env()
+// Each test's tapes go into a new folder under TAPHOME.
+const folders &env()
 {
-    static e2e_env e = [] {
-        e2e_env made{temp_folder("e2e-ops-console"), temp_folder("e2e-ops-tapes")};
-        console_folder_fill(made.console);
-        ui::start_options options;
-        options.console_dir = made.console;
-        options.env = {{"TAPHOME", made.root}, {"XDG_DATA_HOME", made.root}};
-        ui::start_app(options);
-        return made;
+    static const folders made = [] {
+        const folders f{temp_folder("e2e-ops-console"), temp_folder("e2e-ops-tapes")};
+        start_in(f, {{"XDG_DATA_HOME", f.tapes}});
+        return f;
     }();
-    return e;
+    return made;
 }
 
 // A new folder for one test's tapes.
 std::string tapes_folder()
 {
     static int n = 0;
-    std::string folder = join(env().root, "tapes" + std::to_string(++n));
+    std::string folder = join(env().tapes, "tapes" + std::to_string(++n));
     g_mkdir(folder.c_str(), 0755);
     return folder;
 }
@@ -59,18 +50,6 @@ std::string tap_name_line()
     if (at == std::string::npos)
         return "<none>";
     return report.substr(at + key.size(), report.find('\n', at) - at - key.size());
-}
-
-std::vector<std::string> folder_listing(const std::string &folder)
-{
-    std::vector<std::string> names;
-    GDir *dir = g_dir_open(folder.c_str(), 0, nullptr);
-    while (const gchar *name = dir ? g_dir_read_name(dir) : nullptr)
-        names.push_back(name);
-    if (dir)
-        g_dir_close(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string header_of(const std::string &path) { return ui::read_file(path).substr(0, 12); }
@@ -170,7 +149,7 @@ TEST_F(e2e_operations, clean_and_convert_write_their_tapes_under_the_expected_na
         std::vector<std::string> want = {c.tape, std::string("clean.") + c.output,
                                          std::string("converted.") + c.output};
         std::sort(want.begin(), want.end());
-        EXPECT_EQ(folder_listing(folder), want);
+        EXPECT_EQ(folder_names(folder), want);
         EXPECT_EQ(ui::read_file(tape), original) << "the attached tape was changed";
     }
 }
@@ -209,7 +188,7 @@ TEST_F(e2e_operations, record_writes_au_and_wav_next_to_the_tape_and_keeps_the_r
         EXPECT_EQ(ui::text_view_text("textview_report"), plain);
         EXPECT_EQ(list_rows(), 6);
     }
-    EXPECT_EQ(folder_listing(folder), (std::vector<std::string>{"sys-demo.au", "sys-demo.tap", "sys-demo.wav"}));
+    EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"sys-demo.au", "sys-demo.tap", "sys-demo.wav"}));
     EXPECT_LE(wav_sample_values(ui::read_file(join(folder, "sys-demo.wav"))), 3u);
 
     // With sine waves on, the recording is no longer a square wave.
@@ -233,8 +212,8 @@ TEST_F(e2e_operations, clean_with_the_move_option_keeps_the_cleaned_tape_next_to
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_move_files_after_clean")), FALSE);
     EXPECT_EQ(app_state.report_tape_file, join(folder, "clean.hello-basic.tap"));
     EXPECT_EQ(header_of(app_state.report_tape_file), "C64-TAPE-RAW");
-    EXPECT_EQ(folder_listing(folder), (std::vector<std::string>{"clean.hello-basic.tap", "hello-basic.dmp"}));
-    for (const std::string &name : folder_listing(env().console))
+    EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"clean.hello-basic.tap", "hello-basic.dmp"}));
+    for (const std::string &name : folder_names(env().console))
         EXPECT_FALSE(name.starts_with("clean.")) << name;
     EXPECT_EQ(list_rows(), 6);
 }
@@ -335,11 +314,9 @@ TEST_F(e2e_operations, batch_of_the_samples_shows_dvbatch_and_leaves_only_open_a
     ASSERT_EQ(list_rows(), 6);
 
     ui::folder_answer answer{folder};
-    ui::answer_folder_chooser(&answer);
     ui::click("toolbutton_batch");
-    ASSERT_TRUE(answer.answered) << "the batch folder dialog was not answered";
+    ASSERT_TRUE(answer.answered()) << "the batch folder dialog was not answered";
     ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << "the batch scan did not complete";
-    ui::pump_for(50);
 
     const std::string batch = ui::read_file(join(env().console, "dvbatch.txt"));
     ASSERT_FALSE(batch.empty());
@@ -404,11 +381,9 @@ TEST_F(e2e_operations, batch_takes_sub_folders_and_orders_by_crc_when_asked)
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_incsubdirs")), c.incsubdirs);
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_sortbycrc")), c.sortbycrc);
         ui::folder_answer answer{folder};
-        ui::answer_folder_chooser(&answer);
         ui::click("toolbutton_batch");
-        ASSERT_TRUE(answer.answered) << "the batch folder dialog was not answered";
+        ASSERT_TRUE(answer.answered()) << "the batch folder dialog was not answered";
         ASSERT_TRUE(ui::pump_until(run_finished, 20000));
-        ui::pump_for(50);
         EXPECT_EQ(batch_tapes(ui::text_view_text("textview_report")), c.tapes) << ui::text_view_text("textview_report");
     }
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_incsubdirs")), FALSE);

@@ -22,6 +22,7 @@
 #include "report/report_view.h"
 #include "shell/app_state.h"
 #include "tape/analysis_view.h"
+#include "analysis_support.h"
 #include "e2e_support.h"
 #include "ui_support.h"
 
@@ -35,25 +36,15 @@ const std::string screenshots = std::string(TEST_BINARY_DIR) + "/screenshots";
 
 // A console folder holding a copy of the stand-in and the scanner list, the program started in
 // it, and a folder of tapes copied from samples/ (the originals are never handed to the program).
-
-struct e2e_env {
-    std::string console;
-    std::string tapes;
-};
-
-e2e_env &env()
+const folders &env()
 {
-    static e2e_env e = [] {
-        e2e_env made{temp_folder("e2e-road-console"), temp_folder("e2e-road-tapes")};
-        console_folder_fill(made.console);
-        ui::start_options options;
-        options.console_dir = made.console;
-        options.env = {{"TAPHOME", made.tapes}};
-        ui::start_app(options);
+    static const folders made = [] {
+        const folders f{temp_folder("e2e-road-console"), temp_folder("e2e-road-tapes")};
+        start_in(f);
         g_mkdir_with_parents(screenshots.c_str(), 0755);
-        return made;
+        return f;
     }();
-    return e;
+    return made;
 }
 
 // Copies a sample into the tapes folder and returns the copy's path.
@@ -154,7 +145,7 @@ void show_interactive_report()
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 0);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_report")), 1);
     ASSERT_TRUE(ui::pump_until([] { return layout_bar_pixmap() != nullptr; }));
-    ui::pump_for(50);
+    ui::pump_display();
 }
 
 int bar_width()
@@ -227,8 +218,8 @@ void prg_select(int row, int page, const char *text_view)
     GtkTreePath *path = gtk_tree_path_new_from_indices(row, -1);
     gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui::w("treeview_prgfiles")), path, nullptr, FALSE);
     gtk_tree_path_free(path);
+    // The decode fills the view in one go.
     EXPECT_TRUE(ui::pump_until([&] { return !ui::text_view_text(text_view).empty(); }, 5000)) << text_view;
-    ui::pump_for(300);
 }
 
 std::string entry_text(const char *name) { return gtk_entry_get_text(GTK_ENTRY(ui::w(name))); }
@@ -319,8 +310,7 @@ TEST_F(e2e_test_road, test_of_a_sample_fills_every_report_view_and_the_prg_list)
     EXPECT_EQ(hex(bar_pixel(bar_width() - 1)), hex(green));
     GtkTreePath *path = gtk_tree_path_new_from_indices(3, -1);
     gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui::w("treeview_file_list")), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    ui::pump_for(50);
+    gtk_tree_path_free(path); // the cursor change repaints the bar at once
     EXPECT_EQ(hex(bar_pixel(bar_middle(r, r.entries[3]))), hex(blue));
     EXPECT_EQ(hex(bar_pixel(bar_middle(r, r.entries[1]))), hex(green));
     EXPECT_TRUE(screenshot("report-interactive-hello-basic.png"));
@@ -462,30 +452,6 @@ TEST_F(e2e_test_road, damaged_copies_are_marked_then_repaired_into_a_tape_that_r
     expect_bar(again, [](const report_line_entry &e) { return e.type == "UNRECOGNIZED" ? red : green; });
 }
 
-// The text of the label of the information window titled title, which is then closed; empty
-// when no such window is shown.
-std::string info_window_text(const std::string &title)
-{
-    ui::pump_pending();
-    GtkWidget *window = ui::window_titled(title);
-    if (!window)
-        return "";
-    std::string text;
-    std::function<void(GtkWidget *)> visit = [&](GtkWidget *widget) {
-        if (GTK_IS_LABEL(widget) && text.empty())
-            text = gtk_label_get_text(GTK_LABEL(widget));
-        else if (GTK_IS_CONTAINER(widget)) {
-            GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
-            for (GList *l = children; l; l = l->next)
-                visit(GTK_WIDGET(l->data));
-            g_list_free(children);
-        }
-    };
-    visit(gtk_dialog_get_content_area(GTK_DIALOG(window)));
-    gtk_widget_destroy(window);
-    return text;
-}
-
 void repair_all()
 {
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
@@ -502,15 +468,14 @@ TEST_F(e2e_test_road, tools_refuse_a_dump_and_work_on_its_cleaned_tape)
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 2);
     ui::click("button_cbm_file_repair_analyze");
-    EXPECT_EQ(info_window_text("CBM File Repair"), "You can only analyze and repair TAP files.");
+    EXPECT_EQ(ui::info_window_take("CBM File Repair"), "You can only analyze and repair TAP files.");
 
     ui::click("toolbutton_clean");
     ASSERT_TRUE(ui::pump_until(run_finished, 20000));
-    ui::pump_for(50);
     const std::string cleaned = join(env().tapes, "clean.hello-basic.tap");
     ASSERT_EQ(app_state.report_tape_file, cleaned);
     ui::click("button_cbm_file_repair_analyze");
-    EXPECT_EQ(info_window_text("CBM File Repair"), "");
+    EXPECT_EQ(ui::info_window_take("CBM File Repair"), "");
     EXPECT_NE(ui::text_view_text("textview_cbm_file_repair").find("Faulty CBM region count: 0"), std::string::npos)
         << ui::text_view_text("textview_cbm_file_repair");
 
@@ -539,7 +504,6 @@ TEST_F(e2e_test_road, converted_version_0_tape_is_repaired_into_a_tape_that_read
     ui::click(ui::registered(menu, "menuitem_convert_to_tap_v_0"));
     ui::click("menutoolbutton_convert");
     ASSERT_TRUE(ui::pump_until(run_finished, 20000));
-    ui::pump_for(50);
     const std::string converted = join(env().tapes, "converted.damaged-copies.tap");
     ASSERT_EQ(app_state.report_tape_file, converted);
     ASSERT_EQ(static_cast<unsigned char>(ui::read_file(converted).at(12)), 0u);
@@ -550,7 +514,7 @@ TEST_F(e2e_test_road, converted_version_0_tape_is_repaired_into_a_tape_that_read
     ASSERT_EQ(failed, 2) << "the converted tape lost its faults";
 
     repair_all();
-    EXPECT_NE(info_window_text("CBM File Repair"), "");
+    EXPECT_NE(ui::info_window_take("CBM File Repair"), "");
     const std::string repaired = join(env().tapes, "repaired_converted.damaged-copies.tap");
     ASSERT_TRUE(exists(repaired));
     EXPECT_EQ(static_cast<unsigned char>(ui::read_file(repaired).at(12)), 0u);
@@ -569,6 +533,7 @@ TEST_F(e2e_test_road, converted_version_0_tape_is_repaired_into_a_tape_that_read
 struct open_dialog_answer {
     std::string folder, file;
     std::vector<std::string> strip; // the three value labels when OK was pressed
+    bool selected = false; // asked once: a repeated request would start the folder's loading anew
     bool answered = false;
     bool finished = false; // the timer has ended itself
     int tries = 0;
@@ -580,7 +545,7 @@ gboolean answer_open_dialog(gpointer data)
     GtkWidget *dialog = ui::window_titled("Select a tape image");
     if (!dialog)
         return TRUE;
-    if (++answer->tries > 200) { // ten seconds: give up instead of hanging the test
+    if (++answer->tries > 200 * ui::wait_scale()) { // ten seconds: give up instead of hanging the test
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
         answer->finished = true;
         return FALSE;
@@ -595,7 +560,9 @@ gboolean answer_open_dialog(gpointer data)
     const bool chosen = selected && answer->file == selected;
     g_free(selected);
     if (!chosen) {
-        gtk_file_chooser_select_filename(chooser, answer->file.c_str());
+        if (!answer->selected)
+            gtk_file_chooser_select_filename(chooser, answer->file.c_str());
+        answer->selected = true;
         return TRUE;
     }
     GList *children = gtk_container_get_children(GTK_CONTAINER(gtk_file_chooser_get_extra_widget(chooser)));
@@ -642,7 +609,6 @@ TEST_F(e2e_test_road, open_dialog_describes_each_sample_and_attaches_the_chosen_
         ASSERT_TRUE(gtk_widget_get_sensitive(ui::w("toolbutton_test")));
         ui::click("toolbutton_test");
         ASSERT_TRUE(ui::pump_until(run_finished, 20000));
-        ui::pump_for(50);
         EXPECT_EQ(app_state.report_tape_file, tape);
         EXPECT_EQ(report_entries_collect().size(), 6u);
     }
@@ -683,7 +649,7 @@ TEST_F(e2e_test_road, damaged_sample_splits_into_one_tape_per_program)
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 1);
     ui::text_view_set_text("textview_log", "");
     ui::click("button_split_analyze");
-    EXPECT_NE(info_window_text("Analysis completed"), "");
+    EXPECT_NE(ui::info_window_take("Analysis completed"), "");
     const report_text r = console_report();
     char idx[64];
     std::snprintf(idx, sizeof idx, "0x14\t\tHELLO\n0x%lX\t\tSYS DEMO\n", r.entries.at(7).p1);
@@ -691,7 +657,7 @@ TEST_F(e2e_test_road, damaged_sample_splits_into_one_tape_per_program)
               std::string::npos)
         << ui::text_view_text("textview_log");
     ui::click("button_split_split");
-    EXPECT_NE(info_window_text("Split tape"), "");
+    EXPECT_NE(ui::info_window_take("Split tape"), "");
 
     struct {
         const char *chunk, *prg, *sample;
@@ -737,9 +703,7 @@ TEST_F(e2e_test_road, summary_of_the_damaged_sample_marks_its_faults)
     show_interactive_report();
     std::string proposed;
     ui::when_window_appears("Save report to HTML file", [&](GtkWidget *dialog) {
-        gchar *file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-        proposed = file ? file : "";
-        g_free(file);
+        proposed = ui::chooser_proposal(dialog);
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     });
     ui::click("button_report_save_summary");
@@ -781,7 +745,7 @@ TEST_F(e2e_test_road, repair_mends_each_kind_of_recorded_fault)
         repair_all();
         EXPECT_NE(ui::text_view_text("textview_cbm_file_repair").find(c.counts), std::string::npos)
             << ui::text_view_text("textview_cbm_file_repair");
-        info_window_text("CBM File Repair");
+        ui::info_window_take("CBM File Repair");
         const std::string repaired = join(env().tapes, std::string("repaired_") + c.fixture);
         if (c.failed_after < 0) {
             EXPECT_FALSE(exists(repaired));
@@ -808,7 +772,7 @@ TEST_F(e2e_test_road, editor_then_repair_leave_the_damaged_sample_clean)
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 0);
     ui::click("button_tape_editor_exclude_unrecognized");
     ui::click("button_tape_editor_save_tape_as");
-    EXPECT_EQ(info_window_text("Tape Editor"), "Operation finished. Check file:\nedited_damaged-copies.tap");
+    EXPECT_EQ(ui::info_window_take("Tape Editor"), "Operation finished. Check file:\nedited_damaged-copies.tap");
     const std::string edited = join(env().tapes, "edited_damaged-copies.tap");
     drop_and_test(edited);
     EXPECT_EQ(console_report().entries.size(), 12u);
@@ -818,7 +782,7 @@ TEST_F(e2e_test_road, editor_then_repair_leave_the_damaged_sample_clean)
     repair_all();
     EXPECT_NE(ui::text_view_text("textview_cbm_file_repair").find("Faulty CBM region count: 2 - Can be fixed: 2\n"),
               std::string::npos);
-    info_window_text("CBM File Repair");
+    ui::info_window_take("CBM File Repair");
     drop_and_test(join(env().tapes, "repaired_edited_damaged-copies.tap"));
     const report_text r = console_report();
     EXPECT_EQ(r.checksum_line, "Checksum test     : PASS");
@@ -840,7 +804,6 @@ TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
     GtkTreePath *path = gtk_tree_path_new_from_indices(3, -1);
     gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui::w("treeview_file_list")), path, nullptr, FALSE);
     gtk_tree_path_free(path);
-    ui::pump_for(50);
 
     ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
@@ -854,22 +817,18 @@ TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_tools"))), 3);
     EXPECT_EQ(analysis_status().image_length, static_cast<long>(ui::read_file(tape).size()));
     EXPECT_GT(analysis_status().first_line, 0) << "the plot did not move to the data copy";
-    ui::pump_until([] { return !analysis_status().redraw_pending; });
-    ui::pump_for(100);
+    ui::analysis_plot_settled();
     EXPECT_TRUE(screenshot("tape-analysis-vertical-sys-demo.png"));
 
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_horizontal")), TRUE);
-    ui::pump_for(100);
-    ui::pump_until([] { return !analysis_status().redraw_pending; });
-    ui::pump_for(100);
+    ui::analysis_plot_settled();
     EXPECT_TRUE(screenshot("tape-analysis-horizontal-sys-demo.png"));
     // Past the pilot: the data bytes of the copy, for a look at the three pulse lengths.
     analysis_jump(report_entries_collect().at(3).data_start);
-    ui::pump_until([] { return !analysis_status().redraw_pending; });
-    ui::pump_for(100);
+    ui::analysis_plot_settled();
     EXPECT_TRUE(screenshot("tape-analysis-horizontal-sys-demo-data.png"));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_vertical")), TRUE);
-    ui::pump_for(50);
+    ui::analysis_plot_settled();
     EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "sys-demo.tap")));
 }
 
@@ -878,22 +837,17 @@ TEST_F(e2e_test_road, parse_shows_the_attached_sample_from_its_start)
 {
     const std::string tape = sample_copy("hello-basic.tap");
     drop_and_test(tape);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 4);
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_tools")), 3);
-    ASSERT_TRUE(ui::pump_until([] { return analysis_status().area_ready; }));
+    ASSERT_TRUE(ui::analysis_page_show());
     ui::click("button_tape_analysis_parse");
     ASSERT_TRUE(ui::pump_until([&] { return analysis_status().laid_out && analysis_status().parsed_path == tape; }));
     EXPECT_EQ(analysis_status().first_line, 0);
-    ui::pump_until([] { return !analysis_status().redraw_pending; });
-    ui::pump_for(100);
+    ui::analysis_plot_settled();
     EXPECT_TRUE(screenshot("tape-analysis-vertical-hello-basic.png"));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_horizontal")), TRUE);
-    ui::pump_for(100);
-    ui::pump_until([] { return !analysis_status().redraw_pending; });
-    ui::pump_for(100);
+    ui::analysis_plot_settled();
     EXPECT_TRUE(screenshot("tape-analysis-horizontal-hello-basic.png"));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_vertical")), TRUE);
-    ui::pump_for(50);
+    ui::analysis_plot_settled();
 }
 
 } // namespace

@@ -35,16 +35,6 @@ bool active(const char *name) { return gtk_toggle_button_get_active(GTK_TOGGLE_B
 void set_active(const char *name, bool value) { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w(name)), value); }
 double tolerance() { return gtk_range_get_value(GTK_RANGE(ui::w("hscale_tolerance"))); }
 
-std::string status_text()
-{
-    GtkStatusbar *bar = GTK_STATUSBAR(ui::w("statusbar_mainwin"));
-    GtkWidget *label = GTK_WIDGET(gtk_statusbar_get_message_area(bar));
-    GList *children = gtk_container_get_children(GTK_CONTAINER(label));
-    std::string text = children ? gtk_label_get_text(GTK_LABEL(children->data)) : "";
-    g_list_free(children);
-    return text;
-}
-
 // The check buttons' states right after the window is built.
 struct default_state {
     const char *name;
@@ -156,7 +146,7 @@ TEST(options_file, malformed_file_is_ignored_and_kept)
 
     // Only an explicit Save replaces it.
     ui::click("button_options_save_config");
-    EXPECT_EQ(status_text(), " Options saved to file");
+    EXPECT_EQ(ui::status_text(), " Options saved to file");
     EXPECT_EQ(ui::read_file(config.ini), std::string(options_default_text) + "\n");
 }
 
@@ -172,7 +162,7 @@ TEST(options_file, unreadable_file_is_ignored_and_save_failure_is_told)
     EXPECT_EQ(ui::text_view_text("textview_log").find("Options loaded from"), std::string::npos);
 
     ui::click("button_options_save_config");
-    EXPECT_EQ(status_text(), " Options could not be saved to file");
+    EXPECT_EQ(ui::status_text(), " Options could not be saved to file");
     EXPECT_TRUE(g_file_test(config.ini.c_str(), G_FILE_TEST_IS_DIR));
 }
 
@@ -214,7 +204,7 @@ TEST(options_file, save_writes_the_widgets_with_a_final_newline)
     start(config);
 
     ui::click("button_options_save_config");
-    EXPECT_EQ(status_text(), " Options saved to file");
+    EXPECT_EQ(ui::status_text(), " Options saved to file");
     EXPECT_EQ(ui::read_file(config.ini), std::string(options_default_text) + "\n");
 
     // Unticking doprg leaves prgunite ticked but insensitive; the file records the tick.
@@ -251,10 +241,20 @@ TEST(options_file, defaults_restore_widgets_and_font_but_not_the_file)
     ui::click("button_options_restore_defaults");
     expect_defaults_except(nullptr);
     EXPECT_TRUE(GTK_WIDGET_SENSITIVE(ui::w("checkbutton_prgunite")));
-    // All five text views show the default font again.
+    // All five text views show the default font again: "lucida console 9" where that family is
+    // installed, else the system's fixed-width face at the same size.
+    EXPECT_EQ(app_state.font_name, "lucida console 9");
+    PangoFontFamily **families = nullptr;
+    int count = 0;
+    pango_context_list_families(gtk_widget_get_pango_context(app_state.main_window), &families, &count);
+    bool installed = false;
+    for (int i = 0; i < count; ++i)
+        installed = installed || g_ascii_strcasecmp(pango_font_family_get_name(families[i]), "lucida console") == 0;
+    g_free(families);
     for (const char *name : {"textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm",
                              "textview_prgfiles_basic"}) {
-        PangoFontDescription *font = pango_font_description_from_string("lucida console 9");
+        PangoFontDescription *font =
+            pango_font_description_from_string(installed ? "lucida console 9" : "monospace 9");
         GtkRcStyle *style = gtk_widget_get_modifier_style(ui::w(name));
         ASSERT_NE(style->font_desc, nullptr) << name;
         EXPECT_TRUE(pango_font_description_equal(style->font_desc, font)) << name;

@@ -67,15 +67,6 @@ void edit_cell(int view_column, const char *path, const char *text)
     g_signal_emit_by_name(renderer_of(view_column), "edited", path, text);
 }
 
-std::string status_text()
-{
-    GtkWidget *area = gtk_statusbar_get_message_area(GTK_STATUSBAR(ui::w("statusbar_mainwin")));
-    GList *children = gtk_container_get_children(GTK_CONTAINER(area));
-    std::string text = children ? gtk_label_get_text(GTK_LABEL(children->data)) : "";
-    g_list_free(children);
-    return text;
-}
-
 void activate_popup_item(const char *name)
 {
     GtkWidget *menu = popupmenu_scanners_build();
@@ -114,8 +105,7 @@ TEST(options_scanners, list_is_read_from_the_console_folder)
         EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(view, i)), titles[i]);
         EXPECT_EQ(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer_of(i)), "column_index")), i);
     }
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 1);
-    ui::pump_for(200);
+    ui::show_page_of(ui::w("treeview_scanners"));
     ui::save_screenshot(app_state.main_window, std::string(TEST_BINARY_DIR) + "/options_scanners.png");
 }
 
@@ -235,7 +225,7 @@ TEST(options_scanners, save_writes_the_list_in_the_working_folder)
     edit_cell(3, "2", "");
     toggle_row("1");
     activate_popup_item("popupmenuitem_save_current_list");
-    EXPECT_EQ(status_text(), " The list of known scanners was saved");
+    EXPECT_EQ(ui::status_text(), " The list of known scanners was saved");
     const std::string saved = "10:c64:CBM ROM loader\n5:a:First\n3:b:<Missing description>\n";
     EXPECT_EQ(ui::read_file(console + "/scanners.txt"), saved);
 
@@ -249,7 +239,7 @@ TEST(options_scanners, save_writes_the_list_in_the_working_folder)
     g_mkdir(std::string(elsewhere + "/scanners.txt").c_str(), 0700);
     ASSERT_EQ(g_chdir(elsewhere.c_str()), 0);
     scanner_list_save();
-    EXPECT_EQ(status_text(), " Could not save the list of known scanners. Check write and sharing permissions!");
+    EXPECT_EQ(ui::status_text(), " Could not save the list of known scanners. Check write and sharing permissions!");
     EXPECT_EQ(rows().size(), 3u);
 }
 
@@ -302,7 +292,70 @@ TEST(options_scanners, console_location_change_reloads_the_list)
     EXPECT_EQ(list[1].loader_id, "p");
     EXPECT_EQ(list[2].loader_id, "q");
     EXPECT_EQ(gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_scanners"))), GTK_TREE_MODEL(scanner_store));
-    EXPECT_EQ(status_text(), " The list of known scanners was repopulated");
+    EXPECT_EQ(ui::status_text(), " The list of known scanners was repopulated");
+}
+
+// The console location chooser builds a whole file dialog, so it is built once the window has
+// been drawn. Until then a stand-in keeps its place and its row's height, and asking for it by
+// name builds it at once, where it belongs and connected.
+TEST(options_scanners, console_location_chooser_asked_for_before_the_first_draw_is_built_in_its_place)
+{
+    ui::start_options options;
+    options.show_window = false;
+    if (!ui::start_app_for_test(options))
+        return;
+    GtkWidget *window = app_state.main_window;
+    GtkWidget *row = ui::w("hboxexepathpicker");
+    EXPECT_EQ(ui::registered(window, "filechooserbutton_dorvane_location"), nullptr);
+    GtkRequisition window_before, row_before;
+    gtk_widget_size_request(window, &window_before);
+    gtk_widget_size_request(row, &row_before);
+
+    ui::log_capture log;
+    GtkWidget *chooser = ui::w("filechooserbutton_dorvane_location");
+    ASSERT_TRUE(GTK_IS_FILE_CHOOSER_BUTTON(chooser));
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front();
+    EXPECT_EQ(ui::registered(window, "filechooserbutton_dorvane_location"), chooser);
+    EXPECT_EQ(ui::w("filechooserbutton_dorvane_location"), chooser);
+    EXPECT_STREQ(gtk_file_chooser_button_get_title(GTK_FILE_CHOOSER_BUTTON(chooser)), "Select Dorvane console location");
+    EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser)), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+    EXPECT_TRUE(gtk_widget_get_visible(chooser));
+    EXPECT_NE(g_signal_handler_find(chooser, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                    reinterpret_cast<gpointer>(on_filechooserbutton_dorvane_location_current_folder_changed),
+                                    nullptr),
+              0u);
+
+    GList *children = gtk_container_get_children(GTK_CONTAINER(row));
+    std::vector<GtkWidget *> in_row;
+    for (GList *l = children; l; l = l->next)
+        in_row.push_back(GTK_WIDGET(l->data));
+    g_list_free(children);
+    EXPECT_EQ(in_row, (std::vector<GtkWidget *>{ui::w("label_dorvane_console_location"), chooser,
+                                                ui::w("label_additional_parameters"),
+                                                ui::w("comboboxentry_additional_params")}));
+    gboolean expand = FALSE, fill = FALSE;
+    guint padding = 0;
+    GtkPackType pack = GTK_PACK_END;
+    gtk_box_query_child_packing(GTK_BOX(row), chooser, &expand, &fill, &padding, &pack);
+    EXPECT_TRUE(expand);
+    EXPECT_TRUE(fill);
+    EXPECT_EQ(padding, 3u);
+    EXPECT_EQ(pack, GTK_PACK_START);
+
+    // The window asks for the size it asked for with the stand-in.
+    GtkRequisition window_after, row_after;
+    gtk_widget_size_request(window, &window_after);
+    gtk_widget_size_request(row, &row_after);
+    EXPECT_EQ(row_after.height, row_before.height);
+    EXPECT_EQ(window_after.width, window_before.width);
+    EXPECT_EQ(window_after.height, window_before.height);
+}
+
+TEST(options_scanners, console_location_chooser_comes_by_itself_once_the_window_is_drawn)
+{
+    start_with_list(nullptr);
+    EXPECT_TRUE(ui::pump_until(
+        [] { return ui::registered(app_state.main_window, "filechooserbutton_dorvane_location") != nullptr; }));
 }
 
 TEST(options_scanners, sorting_by_a_header_orders_the_store_and_a_load_restores_the_top_row)

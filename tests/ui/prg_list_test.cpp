@@ -13,10 +13,12 @@
 #include "prg/basic_listing.h"
 #include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
+#include "prg/prg_list_ui.h"
 #include "shell/app_state.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/ui_helpers.h"
+#include "ui_support.h"
 
 namespace
 {
@@ -82,26 +84,7 @@ std::string entry_text(const char *name)
 }
 
 // Runs the main loop until done() holds or about ten seconds have passed.
-bool wait_until(const std::function<bool()> &done)
-{
-    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > deadline)
-            return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(2000);
-    }
-    return true;
-}
-
-// Runs the main loop for a while, to show that something does not happen.
-void run_for(int milliseconds)
-{
-    const gint64 end = g_get_monotonic_time() + milliseconds * 1000;
-    while (g_get_monotonic_time() < end)
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(2000);
-}
+bool wait_until(const std::function<bool()> &done) { return ui::pump_until(done, 10000); }
 
 std::vector<std::string> list_names()
 {
@@ -168,6 +151,7 @@ void set_page(int page)
 // progress bar shows meanwhile and how often it moves.
 struct decode_counter {
     int decodes = 0;
+    gint64 first_decode_at = 0; // monotonic time of the first decode
     bool bar_shown_while_decoding = true;
     std::string bar_text_while_decoding;
     int bar_moves_while_decoding = 0;
@@ -181,7 +165,8 @@ struct decode_counter {
                                             auto *self = static_cast<decode_counter *>(data);
                                             if (gtk_widget_get_sensitive(GTK_WIDGET(list)))
                                                 return;
-                                            ++self->decodes;
+                                            if (++self->decodes == 1)
+                                                self->first_decode_at = g_get_monotonic_time();
                                             GtkWidget *bar = widget("progressbar_prg_files_processing");
                                             self->bar_shown_while_decoding =
                                                 self->bar_shown_while_decoding && gtk_widget_get_visible(bar);
@@ -259,6 +244,8 @@ struct chooser_answer {
     std::string seen_folder;
     std::string seen_filename;
     bool seen_overwrite_confirmation = false;
+    // The program opens the chooser in a folder: what it shows is noted once it is there.
+    bool opens_in_a_folder = false;
     bool picked = false;
     bool answered = false;
     // The chosen file exists: the chooser asks before it answers, and is told to replace it.
@@ -272,7 +259,7 @@ struct chooser_answer {
     static gboolean answer_question(gpointer data)
     {
         auto *self = static_cast<chooser_answer *>(data);
-        if (++self->question_polls > 200)
+        if (++self->question_polls > 200 * ui::wait_scale())
             return FALSE;
         GtkWidget *question = nullptr;
         GList *toplevels = gtk_window_list_toplevels();
@@ -306,7 +293,7 @@ struct chooser_answer {
         auto *self = static_cast<chooser_answer *>(data);
         GtkWidget *dialog = open_chooser();
         // Never leave a test hanging in a dialog: give up after about ten seconds.
-        if (++self->polls > 200) {
+        if (++self->polls > 200 * ui::wait_scale()) {
             if (dialog)
                 gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
             return FALSE;
@@ -314,6 +301,12 @@ struct chooser_answer {
         if (!dialog)
             return TRUE;
         GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+        if (!self->picked && self->opens_in_a_folder) {
+            gchar *shown = gtk_file_chooser_get_current_folder(chooser);
+            g_free(shown);
+            if (!shown)
+                return TRUE;
+        }
         if (!self->picked) {
             self->seen_title = gtk_window_get_title(GTK_WINDOW(dialog));
             GtkFileFilter *filter = gtk_file_chooser_get_filter(chooser);
@@ -369,7 +362,7 @@ struct error_answer {
     static gboolean poll(gpointer data)
     {
         auto *self = static_cast<error_answer *>(data);
-        if (++self->polls > 200)
+        if (++self->polls > 200 * ui::wait_scale())
             return FALSE;
         GtkWidget *dialog = nullptr;
         GList *toplevels = gtk_window_list_toplevels();
@@ -414,7 +407,7 @@ struct prg_environment : public ::testing::Environment {
 
     void SetUp() override
     {
-        root = g_dir_make_tmp("prg_list_XXXXXX", nullptr);
+        root = ui::make_temp_dir("prg_list");
         console_dir = join(root, "console");
         g_mkdir(console_dir.c_str(), 0700);
         write_file(join(console_dir, "dorvane"), fake_console);
@@ -445,6 +438,7 @@ struct prg_environment : public ::testing::Environment {
         static char *args[] = {name, nullptr};
         char **argv = args;
         app_startup(&argc, &argv);
+        ui::watch_file_dialogs();
         gtk_widget_show(app_state.main_window);
         gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_main")), 3);
     }
@@ -480,7 +474,6 @@ class prg_list : public ::testing::Test
             return g_file_test(join(dir, "args.txt").c_str(), G_FILE_TEST_EXISTS) &&
                    !app_state.console_running && app_state.console_command.empty();
         }));
-        run_for(50);
     }
 
     void SetUp() override
@@ -511,15 +504,16 @@ TEST_F(prg_list, selection_decodes_into_the_page_in_front_after_one_deferred_tim
 {
     set_page(2);
     decode_counter counter;
+    const gint64 moved_at = g_get_monotonic_time();
     move_cursor_to("zeta.prg");
     move_cursor_to("notes.txt");
     move_cursor_to("alpha.prg");
-    // Nothing is decoded inside the click that moved the cursor, nor before the delay is over.
-    EXPECT_EQ(counter.decodes, 0);
-    run_for(150);
+    // Nothing is decoded inside the click that moved the cursor, nor before the delay is over
+    // (150 ms of it at least: timers never fire early, however slow the machine).
     EXPECT_EQ(counter.decodes, 0);
     ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_basic_filename") == "alpha.prg"; }));
-    run_for(600);
+    EXPECT_GE(counter.first_decode_at - moved_at, 150 * G_TIME_SPAN_MILLISECOND);
+    ui::pump_past_timers(600); // a second decode would have been due by then
     EXPECT_EQ(counter.decodes, 1);
     std::string listing;
     ASSERT_TRUE(basic_listing(as_bytes(hello_basic), listing));
@@ -553,7 +547,7 @@ TEST_F(prg_list, selection_decodes_into_the_page_in_front_after_one_deferred_tim
     ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "alpha.prg"; }));
     g_signal_handler_disconnect(widget("treeview_prgfiles"), moving);
     EXPECT_EQ(selected_names(), std::vector<std::string>{"notes.txt"});
-    run_for(600);
+    ui::pump_past_timers(600);
     EXPECT_EQ(counter.decodes, 3);
     EXPECT_EQ(entry_text("textentry_prg_hexview_filename"), "alpha.prg");
 }
@@ -612,6 +606,7 @@ TEST_F(prg_list, view_in_dasm_switches_pages_and_load_foreign_does_not)
     items = populated_popup("textview_prgfiles_basic", text_menu);
     chooser_answer again;
     again.path = foreign;
+    again.opens_in_a_folder = true;
     again.arm();
     gtk_menu_item_activate(GTK_MENU_ITEM(items[0]));
     g_object_unref(text_menu);
@@ -661,16 +656,17 @@ TEST_F(prg_list, one_byte_file_shows_empty_views_and_the_not_a_listing_message)
 TEST_F(prg_list, right_click_without_a_selection_shows_no_menu_and_selects_nothing)
 {
     gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget("treeview_prgfiles"))));
-    run_for(50);
+    ui::pump_pending();
+    // A context menu pops up inside the click that asks for it, or not at all.
     right_click_on_row("notes.txt");
-    run_for(300);
+    ui::pump_pending();
     EXPECT_FALSE(any_menu_shown());
     EXPECT_TRUE(selected_names().empty());
     // The keyboard's menu key takes the request too, without a menu.
     gboolean handled = FALSE;
     g_signal_emit_by_name(widget("treeview_prgfiles"), "popup-menu", &handled);
     EXPECT_TRUE(handled);
-    run_for(100);
+    ui::pump_pending();
     EXPECT_FALSE(any_menu_shown());
 
     // With a row selected the menu opens, and the row under the pointer does not become selected.
@@ -705,6 +701,7 @@ TEST_F(prg_list, save_a_copy_writes_the_selected_file_and_logs_a_failure)
     answer.path = join(target_dir, "kept.prg");
     write_file(answer.path, "older file");
     answer.replace_existing = true;
+    answer.opens_in_a_folder = true;
     answer.arm();
     GtkWidget *menu = popupmenu_prg_handlers_build();
     gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_save_a_copy")));

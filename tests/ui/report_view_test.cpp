@@ -7,12 +7,12 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "report/layout_bar.h"
 #include "report/report_model.h"
+#include "report/report_parse.h"
 #include "report/report_view.h"
 #include "shell/app_state.h"
 #include "shell/ui_helpers.h"
@@ -44,7 +44,7 @@ void start()
         // The bar is on the Interactive page; show it so it is configured.
         gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_report")), 1);
         ASSERT_TRUE(ui::pump_until([] { return layout_bar_pixmap() != nullptr; }));
-        ui::pump_for(50);
+        ui::pump_display();
     }
 }
 
@@ -66,11 +66,11 @@ void run_test(const std::string &report)
     app_state.last_folder = console_dir;
     controls_enable_all();
     ui::click("toolbutton_test");
+    // The completion fills the list, the types and the bar in one go, then gives the controls back.
     ASSERT_TRUE(ui::pump_until([] {
         return !app_state.console_running.load() &&
                gtk_widget_get_sensitive(ui::w("toolbutton_test")) && list_rows() >= 0;
     }));
-    ui::pump_for(50);
 }
 
 std::uint32_t bar_pixel(int x)
@@ -157,26 +157,6 @@ std::vector<std::pair<int, std::string>> file_types()
         g_free(text);
     }
     return rows;
-}
-
-// The text of the file name entry of a save dialog (the proposed name).
-std::string proposed_name(GtkWidget *dialog)
-{
-    std::string found;
-    std::function<void(GtkWidget *)> visit = [&](GtkWidget *widget) {
-        if (!found.empty())
-            return;
-        if (GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget)) {
-            found = gtk_entry_get_text(GTK_ENTRY(widget));
-            return;
-        }
-        if (GTK_IS_CONTAINER(widget))
-            gtk_container_forall(
-                GTK_CONTAINER(widget), [](GtkWidget *child, gpointer v) { (*static_cast<decltype(visit) *>(v))(child); },
-                &visit);
-    };
-    visit(dialog);
-    return found;
 }
 
 class report_view : public ::testing::Test {
@@ -321,8 +301,8 @@ TEST_F(report_view, resizing_the_bar_repaints_it_with_the_highlight)
     int window_width = 0, window_height = 0;
     gtk_window_get_size(GTK_WINDOW(app_state.main_window), &window_width, &window_height);
     gtk_window_resize(GTK_WINDOW(app_state.main_window), window_width + 200, window_height);
+    // The bar's configure makes the new image and paints it, highlight included, at once.
     ASSERT_TRUE(ui::pump_until([&] { return bar_width() != before; }));
-    ui::pump_for(50);
     EXPECT_EQ(bar_pixel(middle(span_of(3))), blue);
     EXPECT_EQ(bar_pixel(middle(span_of(2))), yellow);
     gtk_window_resize(GTK_WINDOW(app_state.main_window), window_width, window_height);
@@ -397,6 +377,117 @@ TEST_F(report_view, sorting_by_coverage_orders_by_pulses)
     EXPECT_EQ(rows.back().index, 7);
 }
 
+// Every column of every row of file_list_store, in the store's order.
+std::vector<report_entry> rows_in_store_order()
+{
+    std::vector<report_entry> rows;
+    GtkTreeModel *model = GTK_TREE_MODEL(file_list_store);
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter))
+        rows.push_back(report_entry_from_row(model, &iter));
+    return rows;
+}
+
+// The entries of a report as the list holds them.
+std::vector<report_entry> parsed(const std::string &text)
+{
+    std::vector<report_entry> entries;
+    report_summary summary;
+    report_parse_text(text, entries, summary);
+    for (report_entry &e : entries)
+        report_entry_texts_to_utf8(e);
+    return entries;
+}
+
+void expect_same_row(const report_entry &got, const report_entry &want, const std::string &where)
+{
+    EXPECT_EQ(got.index, want.index) << where;
+    EXPECT_EQ(got.coverage, want.coverage) << where;
+    EXPECT_EQ(got.type_descriptor, want.type_descriptor) << where;
+    EXPECT_EQ(got.file_name, want.file_name) << where;
+    EXPECT_EQ(got.offset, want.offset) << where;
+    EXPECT_EQ(got.data_start, want.data_start) << where;
+    EXPECT_EQ(got.data_end, want.data_end) << where;
+    EXPECT_EQ(got.end_offset, want.end_offset) << where;
+    EXPECT_EQ(got.pulses, want.pulses) << where;
+    EXPECT_EQ(got.start_fraction, want.start_fraction) << where;
+    EXPECT_EQ(got.end_fraction, want.end_fraction) << where;
+    EXPECT_EQ(got.load_address, want.load_address) << where;
+    EXPECT_EQ(got.end_address, want.end_address) << where;
+    EXPECT_EQ(got.crc32, want.crc32) << where;
+    EXPECT_EQ(got.read_errors, want.read_errors) << where;
+    EXPECT_EQ(got.checkbyte, want.checkbyte) << where;
+    EXPECT_FALSE(got.cut_before) << where;  // the tools' marks start afresh
+    EXPECT_EQ(got.first_copy, want.first_copy) << where;
+    EXPECT_FALSE(got.exclude) << where;
+}
+
+TEST_F(report_view, each_report_replaces_every_row_in_the_order_the_list_is_sorted)
+{
+    // Fewer rows than before, more, the same number; sorted by index either way, and by other
+    // columns (the pulses of report-layout.txt tie four times: ties stay in report order).
+    struct step {
+        const char *report;
+        int sort_column;
+        GtkSortType order;
+    };
+    const step steps[] = {
+        {"report-layout.txt", col_index, GTK_SORT_ASCENDING},
+        {"report-two-files.txt", col_index, GTK_SORT_ASCENDING},
+        {"report-layout.txt", col_index, GTK_SORT_DESCENDING},
+        {"report-layout.txt", col_index, GTK_SORT_DESCENDING},
+        {"report-two-files.txt", col_offset, GTK_SORT_DESCENDING},
+        {"report-layout.txt", col_pulses, GTK_SORT_ASCENDING},
+        {"report-layout.txt", col_index, GTK_SORT_ASCENDING},
+    };
+    GtkTreeSortable *sortable = GTK_TREE_SORTABLE(file_list_store);
+    for (const step &st : steps) {
+        const std::string where = std::string(st.report) + " sorted by " + std::to_string(st.sort_column);
+        gtk_tree_sortable_set_sort_column_id(sortable, st.sort_column, st.order);
+        GtkTreeIter iter;
+        for (gboolean ok = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(file_list_store), &iter); ok;
+             ok = gtk_tree_model_iter_next(GTK_TREE_MODEL(file_list_store), &iter))
+            gtk_list_store_set(file_list_store, &iter, col_cut_before, TRUE, col_exclude, TRUE, -1);
+
+        const std::string text = fixture(st.report);
+        run_test(text);
+        std::vector<report_entry> want = parsed(text);
+        auto key = [&](const report_entry &e) { return st.sort_column == col_index ? e.index
+                                                      : st.sort_column == col_offset ? e.offset
+                                                                                     : e.pulses; };
+        std::stable_sort(want.begin(), want.end(), [&](const report_entry &a, const report_entry &b) {
+            return st.order == GTK_SORT_ASCENDING ? key(a) < key(b) : key(b) < key(a);
+        });
+        const std::vector<report_entry> got = rows_in_store_order();
+        ASSERT_EQ(got.size(), want.size()) << where;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            expect_same_row(got[i], want[i], where + " row " + std::to_string(i));
+        gint column = -1;
+        GtkSortType order = GTK_SORT_ASCENDING;
+        EXPECT_TRUE(gtk_tree_sortable_get_sort_column_id(sortable, &column, &order));
+        EXPECT_EQ(column, st.sort_column) << where;
+        EXPECT_EQ(order, st.order) << where;
+        EXPECT_EQ(selected_index(), 0) << where;
+        // The bar shows the new report.
+        if (std::string(st.report) == "report-two-files.txt") {
+            const std::vector<report_entry> entries = report_entries_collect();
+            for (int index : {1, 2}) {
+                const report_entry &e = entries.at(static_cast<std::size_t>(index - 1));
+                const std::uint32_t colour = layout_bar_entry_red(e) ? red : layout_bar_entry_yellow(e) ? yellow : green;
+                EXPECT_EQ(bar_pixel(middle(span_of(index))), colour) << where << " entry " << index;
+            }
+        }
+    }
+    // A click on the header sorts by index the other way, rows and marks as they are.
+    gtk_tree_view_column_clicked(gtk_tree_view_get_column(GTK_TREE_VIEW(ui::w("treeview_file_list")), 0));
+    ui::pump_pending();
+    std::vector<int> indexes;
+    for (const report_entry &e : rows_in_store_order())
+        indexes.push_back(e.index);
+    EXPECT_EQ(indexes, (std::vector<int>{7, 6, 5, 4, 3, 2, 1}));
+    gtk_tree_sortable_set_sort_column_id(sortable, col_index, GTK_SORT_ASCENDING);
+}
+
 TEST_F(report_view, coverage_bar_stays_within_its_range)
 {
     // An entry ending before it starts and one reaching far past the tape's end.
@@ -443,21 +534,22 @@ TEST_F(report_view, batch_empties_the_list_and_logs_the_note)
 {
     run_test(fixture("report-layout.txt"));
     ASSERT_EQ(list_rows(), 7);
-    ui::when_window_appears("Select a folder for batch scan", [](GtkWidget *dialog) {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), console_dir.c_str());
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    });
+    ui::when_window_appears("Select a folder for batch scan",
+                            [](GtkWidget *dialog) { ui::chooser_choose_folder(dialog, console_dir); });
     controls_enable_all();
     ui::click("toolbutton_batch");
-    ASSERT_TRUE(ui::pump_until([] { return list_rows() == 0 && !app_state.console_running.load(); }));
-    ui::pump_for(50);
+    // The scan's completion empties the list and leaves Open and Batch on.
+    ASSERT_TRUE(ui::pump_until([] {
+        return app_state.console_command.empty() && !app_state.console_running.load() &&
+               gtk_widget_get_sensitive(ui::w("toolbutton_batch"));
+    }));
+    ASSERT_EQ(list_rows(), 0);
     EXPECT_NE(ui::text_view_text("textview_log").find("NOTE: in batch mode the interactive report is not applicable\n"),
               std::string::npos);
     EXPECT_FALSE(report_loaded());
     EXPECT_EQ(bar_pixel(0), black);
     // Without a report a left click on the bar is not handled (the batch showed the Plain page).
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_report")), 1);
-    ui::pump_for(50);
+    ui::show_page_of(ui::w("drawingarea_tape_contents"));
     EXPECT_FALSE(ui::send_button_press(ui::w("drawingarea_tape_contents"), 1, bar_width() / 2, 4));
     // The summary button does nothing without a report: no dialog.
     ui::click("button_report_save_summary");
@@ -496,10 +588,8 @@ TEST_F(report_view, text_copy_holds_what_the_view_shows)
     std::string out_dir = ui::make_temp_dir("report-text");
     std::string proposal;
     ui::when_window_appears("Save report to text file", [&](GtkWidget *dialog) {
-        proposal = proposed_name(dialog);
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), out_dir.c_str());
-        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "copy.txt");
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        proposal = ui::chooser_typed_name(dialog);
+        ui::chooser_save_as(dialog, out_dir, "copy.txt");
     });
     report_save_text();
     EXPECT_EQ(proposal, "GAME.TAP_report.txt");
@@ -516,19 +606,40 @@ TEST_F(report_view, text_copy_holds_what_the_view_shows)
     app_state.report_shows_release_notes = false;
 }
 
+// A tape whose name is UTF-8 (as the file chooser gives it) is proposed under that name; one
+// the console wrote in ISO-8859-1 is shown as its letters.
+TEST_F(report_view, text_copy_proposes_the_tapes_name_in_either_encoding)
+{
+    run_test(fixture("report-layout.txt"));
+    const std::string kept = app_state.report_tape_file;
+    const struct {
+        std::string tape, proposal;
+    } cases[] = {
+        {"b\xC3\xA5nd 1.tap", "b\xC3\xA5nd 1.tap_report.txt"},
+        {"b\xE5nd 2.tap", "b\xC3\xA5nd 2.tap_report.txt"},
+    };
+    for (const auto &c : cases) {
+        app_state.report_tape_file = console_dir + "/" + c.tape;
+        std::string proposal;
+        ui::when_window_appears("Save report to text file", [&](GtkWidget *dialog) {
+            proposal = ui::chooser_typed_name(dialog);
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        });
+        report_save_text();
+        EXPECT_EQ(proposal, c.proposal);
+    }
+    app_state.report_tape_file = kept;
+}
+
 TEST_F(report_view, second_html_export_opens_where_the_first_was_saved)
 {
     run_test(fixture("report-layout.txt"));
     std::string out_dir = ui::make_temp_dir("report-html");
     std::string proposal, first_folder;
     ui::when_window_appears("Save report to HTML file", [&](GtkWidget *dialog) {
-        proposal = proposed_name(dialog);
-        gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-        first_folder = folder ? folder : "";
-        g_free(folder);
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), out_dir.c_str());
-        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "summary.html");
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        proposal = ui::chooser_typed_name(dialog);
+        first_folder = ui::chooser_folder(dialog);
+        ui::chooser_save_as(dialog, out_dir, "summary.html");
     });
     ui::click("button_report_save_summary");
     ui::pump_until([&] { return g_file_test((out_dir + "/summary.html").c_str(), G_FILE_TEST_EXISTS); });
@@ -545,39 +656,18 @@ TEST_F(report_view, second_html_export_opens_where_the_first_was_saved)
 
     std::string second_folder;
     ui::when_window_appears("Save report to HTML file", [&](GtkWidget *dialog) {
-        gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-        second_folder = folder ? folder : "";
-        g_free(folder);
+        second_folder = ui::chooser_folder(dialog);
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     });
     report_save_html();
     EXPECT_EQ(second_folder, out_dir);
 }
 
-std::string status_text()
-{
-    GtkWidget *area = gtk_statusbar_get_message_area(GTK_STATUSBAR(ui::w("statusbar_mainwin")));
-    GList *children = gtk_container_get_children(GTK_CONTAINER(area));
-    std::string text = children ? gtk_label_get_text(GTK_LABEL(children->data)) : "";
-    g_list_free(children);
-    return text;
-}
-
 // Answers the save dialog titled title with a file in a folder where no file can be created,
 // not even by the superuser, once the dialog shows that folder.
 void save_where_nothing_can_be_written(const char *title, const char *name)
 {
-    ui::when_window_appears(title, [name](GtkWidget *dialog) {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), "/proc");
-        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name);
-        ui::pump_until([dialog] {
-            gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-            bool there = folder && std::string(folder) == "/proc";
-            g_free(folder);
-            return there;
-        });
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    });
+    ui::when_window_appears(title, [name](GtkWidget *dialog) { ui::chooser_save_as(dialog, "/proc", name); });
 }
 
 // Last in the file: the failed summary still becomes the folder the next one opens in.
@@ -591,7 +681,7 @@ TEST_F(report_view, exports_that_cannot_be_written_tell_the_user)
 
     save_where_nothing_can_be_written("Save report to HTML file", "summary.html");
     report_save_html();
-    EXPECT_EQ(status_text(), " Could not save report. Check write and sharing permissions!");
+    EXPECT_EQ(ui::status_text(), " Could not save report. Check write and sharing permissions!");
     EXPECT_NE(ui::text_view_text("textview_log").find("Could not save report to HTML file\n"), std::string::npos);
 }
 

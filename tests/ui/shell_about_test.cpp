@@ -80,10 +80,8 @@ TEST_F(ShellAbout, ShowsNameBuildAndWebPageAndClosesOnOk)
     std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
     g_mkdir_with_parents(dir.c_str(), 0755);
     GtkWidget *first = about_box_show(3);
-    ui::pump_for(100);
     EXPECT_TRUE(ui::save_screenshot(first, dir + "/about.png"));
     GtkWidget *second = about_box_show(12); // several may be open at once
-    ui::pump_for(100);
     EXPECT_TRUE(ui::save_screenshot(second, dir + "/about_december.png"));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(first)), "About Dorvane Front End");
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(first)), GTK_WINDOW(app_state.main_window));

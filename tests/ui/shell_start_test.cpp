@@ -197,6 +197,19 @@ Window program_window(Display *display, pid_t pid)
     return found;
 }
 
+// Whether the window is mapped on the server. The program maps its window once every widget in
+// it is mapped, so its menu accelerators then work: keys sent afterwards are taken.
+bool viewable(Display *display, Window window)
+{
+    auto get_attributes = xlib<Status (*)(Display *, Window, XWindowAttributes *)>("XGetWindowAttributes");
+    XWindowAttributes attributes{};
+    gdk_error_trap_push();
+    const bool got = get_attributes(display, window, &attributes) != 0;
+    gdk_flush();
+    gdk_error_trap_pop();
+    return got && attributes.map_state == IsViewable;
+}
+
 Window find_program_window(Display *display, pid_t pid)
 {
     auto query_tree = xlib<Status (*)(Display *, Window, Window *, Window *, Window **, unsigned *)>("XQueryTree");
@@ -297,7 +310,7 @@ int run_program_and(void (*leave)(Display *, Window))
     ui::pump_until([&] { return (window = program_window(display, pid)) != 0; }, 20000);
     EXPECT_NE(window, 0u) << "no window from " << program;
     if (window) {
-        g_usleep(300 * 1000); // the window is mapped; give the program a moment to be idle
+        EXPECT_TRUE(ui::pump_until([&] { return viewable(display, window); }, 20000)) << "the window never showed";
         gdk_error_trap_push();
         leave(display, window);
         gdk_flush();

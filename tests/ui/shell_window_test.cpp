@@ -3,10 +3,17 @@
 // "Clear log", the message windows, the font dialog, and a picture of every page.
 #include "ui_support.h"
 
+#include "options/scanner_list_ui.h"
+#include "prg/prg_list_ui.h"
+#include "report/report_view.h"
 #include "shell/app_state.h"
 #include "shell/menus.h"
 #include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
+#include "tape/analysis_view.h"
+#include "tape/cbm_repair_view.h"
+#include "tape/tape_editor_view.h"
+#include "tape/tape_split_view.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +219,7 @@ const char *const main_window_names[] = {
     "progressbar_recognition",
     "radiobutton_cbm_file_repair_radio_overwrite",
     "radiobutton_cbm_file_repair_radio_reconstruct",
+    "radiobutton_tape_analysis_layout_histogram",
     "radiobutton_tape_analysis_layout_horizontal",
     "radiobutton_tape_analysis_layout_vertical",
     "scrolledwindow_cbm_file_repair",
@@ -374,7 +382,7 @@ TEST_F(ShellWindow, InitialStatesOfThePagesAndScales)
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(app_state.main_window)), "Dorvane Front End");
     EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(ui::w("notebook_main"))), 6);
     EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(ui::w("notebook_report"))), 3);
-    EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(ui::w("notebook_tools"))), 4);
+    EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(ui::w("notebook_tools"))), 5); // Merge Dumps last
     EXPECT_TRUE(gtk_widget_get_sensitive(ui::w("checkbutton_prgunite")) ==
                 gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_doprg"))));
     EXPECT_EQ(app_state.font_name.empty(), false);
@@ -867,11 +875,10 @@ TEST_F(ShellWindow, ScreenshotOfEveryMainPage)
     std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
     g_mkdir_with_parents(dir.c_str(), 0755);
     gtk_window_resize(GTK_WINDOW(app_state.main_window), 800, 560);
-    ui::pump_for(200);
+    ui::pump_display(); // the server's configure has come back and the window is laid out
     GtkNotebook *notebook = GTK_NOTEBOOK(ui::w("notebook_main"));
     for (int page = 0; page < gtk_notebook_get_n_pages(notebook); ++page) {
         gtk_notebook_set_current_page(notebook, page);
-        ui::pump_for(150);
         std::string path = dir + "/main_page_" + std::to_string(page) + ".png";
         EXPECT_TRUE(ui::save_screenshot(app_state.main_window, path)) << path;
     }
@@ -881,7 +888,6 @@ TEST_F(ShellWindow, ScreenshotOfEveryMainPage)
         gtk_notebook_set_current_page(tools, page);
         if (page == 2)
             gtk_expander_set_expanded(GTK_EXPANDER(ui::w("expander_region_breakdown")), TRUE);
-        ui::pump_for(150);
         std::string path = dir + "/tools_page_" + std::to_string(page) + ".png";
         EXPECT_TRUE(ui::save_screenshot(app_state.main_window, path)) << path;
     }

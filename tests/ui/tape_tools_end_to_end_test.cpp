@@ -5,50 +5,32 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "cbm_test_file.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "tape/cbm_rom_encode.h"
+#include "e2e_support.h"
 #include "ui_support.h"
 
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-const std::string standin = std::string(TEST_BINARY_DIR) + "/tools/dorvane";
+using namespace e2e;
 
-struct e2e_env {
-    std::string console;
-    std::string tapes;
-};
-
-e2e_env &env()
+const folders &env()
 {
-    static e2e_env e = [] {
-        e2e_env made{ui::make_temp_dir("tools-e2e-console"), ui::make_temp_dir("tools-e2e-tapes")};
-        if (symlink(standin.c_str(), (made.console + "/dorvane").c_str()) != 0)
-            ADD_FAILURE() << "cannot link the stand-in console";
-        ui::write_file(made.console + "/scanners.txt",
-                       ui::read_file(std::string(TEST_DATA_DIR) + "/../../tools/scanners.txt"));
-        ui::start_app({made.console, {}, true});
-        return made;
+    static const folders made = [] {
+        const folders f{temp_folder("tools-e2e-console"), temp_folder("tools-e2e-tapes")};
+        console_folder_fill(f.console);
+        ui::start_app({f.console, {}, true});
+        return f;
     }();
-    return e;
-}
-
-cbm_file program(const std::string &name, std::uint16_t load, std::size_t length)
-{
-    cbm_file file;
-    file.name = name;
-    file.prg = {static_cast<std::uint8_t>(load), static_cast<std::uint8_t>(load >> 8)};
-    for (std::size_t i = 0; i < length; ++i)
-        file.prg.push_back(static_cast<std::uint8_t>(i * 13 + name.size()));
-    return file;
+    return made;
 }
 
 std::string record(const std::string &name, const std::vector<cbm_file> &files)
@@ -68,18 +50,7 @@ void test_run(const std::string &tape)
     ui::click("toolbutton_test");
     ASSERT_TRUE(ui::pump_until(
         [] { return !app_state.console_running && gtk_widget_is_sensitive(ui::w("toolbutton_test")); }, 20000));
-    ui::pump_for(50);
     ASSERT_TRUE(report_loaded()) << ui::text_view_text("textview_report");
-}
-
-// Closes the information window titled title; false when none is shown.
-bool dialog_close(const std::string &title)
-{
-    ui::pump_pending();
-    GtkWidget *dialog = ui::window_titled(title);
-    if (dialog)
-        gtk_widget_destroy(dialog);
-    return dialog != nullptr;
 }
 
 std::string types_of_report()
@@ -115,7 +86,7 @@ protected:
 
 TEST_F(tape_tools_end_to_end, repair_all_writes_a_tape_whose_every_checkbyte_is_ok)
 {
-    std::vector<cbm_file> files = {program("ALPHA", 0x0801, 400), program("BETA", 0xC000, 150)};
+    std::vector<cbm_file> files = {cbm_test_file("ALPHA", 0x0801, 400, 13), cbm_test_file("BETA", 0xC000, 150, 13)};
     files[0].faults.flips.push_back({cbm_copy::data_first, 17, 3, true});
     files[0].faults.noise_after = 200;
     files[1].faults.flips.push_back({cbm_copy::header_repeat, 40, 0, true});
@@ -127,7 +98,7 @@ TEST_F(tape_tools_end_to_end, repair_all_writes_a_tape_whose_every_checkbyte_is_
     EXPECT_NE(ui::text_view_text("textview_cbm_file_repair").find("Faulty CBM region count: 2 - Can be fixed: 2\n"),
               std::string::npos);
     ui::click("button_cbm_file_repair_fix_all");
-    EXPECT_TRUE(dialog_close("CBM File Repair"));
+    EXPECT_NE(ui::info_window_take("CBM File Repair"), "");
 
     test_run(env().tapes + "/repaired_tools-e2e-faulty.tap");
     EXPECT_EQ(failed_checkbytes(), 0) << ui::text_view_text("textview_report");
@@ -136,13 +107,13 @@ TEST_F(tape_tools_end_to_end, repair_all_writes_a_tape_whose_every_checkbyte_is_
 
 TEST_F(tape_tools_end_to_end, split_writes_one_tape_per_program)
 {
-    std::vector<cbm_file> files = {program("ALPHA", 0x0801, 300), program("BETA", 0xC000, 100),
-                                   program("GAMMA", 0x1000, 50)};
+    std::vector<cbm_file> files = {cbm_test_file("ALPHA", 0x0801, 300, 13), cbm_test_file("BETA", 0xC000, 100, 13),
+                                   cbm_test_file("GAMMA", 0x1000, 50, 13)};
     test_run(record("tools-e2e-three.tap", files));
     ui::click("button_split_analyze");
-    EXPECT_TRUE(dialog_close("Analysis completed"));
+    EXPECT_NE(ui::info_window_take("Analysis completed"), "");
     ui::click("button_split_split");
-    EXPECT_TRUE(dialog_close("Split tape"));
+    EXPECT_NE(ui::info_window_take("Split tape"), "");
 
     const char *chunks[] = {"splitted-0000-(ALPHA).tap", "splitted-0001-(BETA).tap", "splitted-0002-(GAMMA).tap"};
     for (std::size_t i = 0; i < std::size(chunks); ++i) {
@@ -159,14 +130,14 @@ TEST_F(tape_tools_end_to_end, split_writes_one_tape_per_program)
 
 TEST_F(tape_tools_end_to_end, editor_drops_the_unrecognised_stretches)
 {
-    std::vector<cbm_file> files = {program("ALPHA", 0x0801, 300), program("BETA", 0xC000, 100)};
+    std::vector<cbm_file> files = {cbm_test_file("ALPHA", 0x0801, 300, 13), cbm_test_file("BETA", 0xC000, 100, 13)};
     files[0].faults.noise_after = 500;
     files[1].faults.noise_after = 80;
     test_run(record("tools-e2e-noisy.tap", files));
     EXPECT_EQ(types_of_report(), "H1 H2 P D1 D2 U P H1 H2 P D1 D2 U P ");
     ui::click("button_tape_editor_exclude_unrecognized");
     ui::click("button_tape_editor_save_tape_as");
-    EXPECT_TRUE(dialog_close("Tape Editor"));
+    EXPECT_NE(ui::info_window_take("Tape Editor"), "");
 
     test_run(env().tapes + "/edited_tools-e2e-noisy.tap");
     EXPECT_EQ(types_of_report(), "H1 H2 P D1 D2 P H1 H2 P D1 D2 P ");

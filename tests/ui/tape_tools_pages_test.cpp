@@ -8,11 +8,11 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "folder_files.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "tape/cbm_repair_view.h"
@@ -96,41 +96,14 @@ std::string test_run(const std::string &tape_name, const std::string &report)
     app_state.attached_file = tape;
     app_state.last_folder = e.tapes;
     ui::click("toolbutton_test");
+    // The completion loads the report in one go, then gives the controls back.
     EXPECT_TRUE(ui::pump_until([] { return !app_state.console_running && gtk_widget_is_sensitive(ui::w("toolbutton_test")); }));
-    ui::pump_for(50);
     return tape;
 }
 
 std::string demo_report()
 {
     return ui::read_file(std::string(TEST_DATA_DIR) + "/tools-demo-report.txt");
-}
-
-std::string label_text(GtkWidget *container)
-{
-    if (GTK_IS_LABEL(container))
-        return gtk_label_get_text(GTK_LABEL(container));
-    std::string found;
-    if (GTK_IS_CONTAINER(container)) {
-        GList *children = gtk_container_get_children(GTK_CONTAINER(container));
-        for (GList *l = children; l && found.empty(); l = l->next)
-            found = label_text(GTK_WIDGET(l->data));
-        g_list_free(children);
-    }
-    return found;
-}
-
-// The text of the information window titled title, which is then closed; "<none>" without one.
-std::string take_dialog(const std::string &title)
-{
-    ui::pump_pending();
-    GtkWidget *dialog = ui::window_titled(title);
-    if (!dialog)
-        return "<none>";
-    std::string text = label_text(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
-    gtk_widget_destroy(dialog);
-    ui::pump_pending();
-    return text;
 }
 
 std::string label(const char *name) { return gtk_label_get_text(GTK_LABEL(ui::w(name))); }
@@ -168,25 +141,15 @@ std::vector<bool> chain_ticks()
     return ticks;
 }
 
-std::vector<std::string> column_titles(const char *view_name)
-{
-    std::vector<std::string> titles;
-    GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(ui::w(view_name)));
-    for (GList *l = columns; l; l = l->next)
-        titles.push_back(gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data)));
-    g_list_free(columns);
-    return titles;
-}
-
 TEST(tape_tools_pages, views_show_their_columns_over_the_report)
 {
     env();
-    EXPECT_EQ(column_titles("treeview_file_split"),
+    EXPECT_EQ(ui::column_titles("treeview_file_split"),
               (std::vector<std::string>{" Index ", " Offset ", " Type descriptor ", " Cut before ", " File name "}));
-    EXPECT_EQ(column_titles("treeview_tape_editor"),
+    EXPECT_EQ(ui::column_titles("treeview_tape_editor"),
               (std::vector<std::string>{" Index ", " Offset ", " Pulses ", " Type descriptor ", " Exclude ",
                                         " File name "}));
-    EXPECT_EQ(column_titles("treeview_cbm_file_repair_faulty_files"),
+    EXPECT_EQ(ui::column_titles("treeview_cbm_file_repair_faulty_files"),
               (std::vector<std::string>{" Include ", " Index ", " Pulses ", " File ID ", " Type descriptor "}));
     EXPECT_EQ(gtk_tree_view_get_model(GTK_TREE_VIEW(ui::w("treeview_tape_editor"))), GTK_TREE_MODEL(file_list_store));
     EXPECT_FALSE(gtk_widget_get_sensitive(ui::w("radiobutton_cbm_file_repair_radio_reconstruct")));
@@ -202,13 +165,13 @@ TEST(tape_tools_pages, split_analyzes_logs_idx_lines_and_writes_one_tape_per_pro
     // the report view sorted the other way round: the tools still go in report order
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(file_list_store), col_index, GTK_SORT_DESCENDING);
     ui::click("button_split_analyze");
-    EXPECT_NE(take_dialog("Analysis completed"), "<none>");
+    EXPECT_NE(ui::info_window_take("Analysis completed"), "");
     EXPECT_EQ(flagged(col_cut_before), std::vector<int>{9});
     EXPECT_NE(ui::text_view_text("textview_log").find("Split offsets as IDX entries:\n0x14\t\tGAME\n0x650\t\tTWO/PART\n"),
               std::string::npos);
 
     ui::click("button_split_split");
-    EXPECT_EQ(take_dialog("Split tape"),
+    EXPECT_EQ(ui::info_window_take("Split tape"),
               "The split process has completed.\nNote that the details of the split\nare shown within the System "
               "Log\ntab.");
     EXPECT_NE(ui::text_view_text("textview_log")
@@ -227,7 +190,7 @@ TEST(tape_tools_pages, split_analyzes_logs_idx_lines_and_writes_one_tape_per_pro
     ui::click("button_split_clear_all_split_points");
     EXPECT_TRUE(flagged(col_cut_before).empty());
     ui::click("button_split_split");
-    EXPECT_EQ(take_dialog("Split tape"), "No split point set.");
+    EXPECT_EQ(ui::info_window_take("Split tape"), "No split point set.");
 }
 
 TEST(tape_tools_pages, editor_drops_the_excluded_entries)
@@ -240,7 +203,7 @@ TEST(tape_tools_pages, editor_drops_the_excluded_entries)
     EXPECT_EQ(flagged(col_exclude), (std::vector<int>{2, 6, 7}));
 
     ui::click("button_tape_editor_save_tape_as");
-    EXPECT_EQ(take_dialog("Tape Editor"), "Operation finished. Check file:\nedited_tools-demo.tap");
+    EXPECT_EQ(ui::info_window_take("Tape Editor"), "Operation finished. Check file:\nedited_tools-demo.tap");
     bytes source = demo_tape();
     bytes expected = range(source, 0, 499);
     add(expected, range(source, 515, 1499));
@@ -251,7 +214,7 @@ TEST(tape_tools_pages, editor_drops_the_excluded_entries)
     ui::click("button_tape_editor_include_all_files");
     EXPECT_TRUE(flagged(col_exclude).empty());
     ui::click("button_tape_editor_save_tape_as");
-    EXPECT_EQ(take_dialog("Tape Editor"), "No changes to save.");
+    EXPECT_EQ(ui::info_window_take("Tape Editor"), "No changes to save.");
 }
 
 TEST(tape_tools_pages, repair_reviews_the_regions_and_repairs_the_chosen_ones)
@@ -306,7 +269,7 @@ TEST(tape_tools_pages, repair_reviews_the_regions_and_repairs_the_chosen_ones)
     EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_cbm_file_repair_fix_region"))));
 
     ui::click("button_cbm_file_repair_fix_all");
-    EXPECT_EQ(take_dialog("CBM File Repair"), "Operation finished. Check file:\nrepaired_tools-demo.tap");
+    EXPECT_EQ(ui::info_window_take("CBM File Repair"), "Operation finished. Check file:\nrepaired_tools-demo.tap");
     bytes source = demo_tape();
     bytes expected = range(source, 0, 0x4D0 - 1);       // up to the faulty REPEAT's data
     add(expected, range(source, 0x340, 0x400 + 19));    // its FIRST twin's data and checkbyte
@@ -321,7 +284,7 @@ TEST(tape_tools_pages, repair_reviews_the_regions_and_repairs_the_chosen_ones)
     EXPECT_EQ(label("label_cbm_file_repair_faulty_total"), "-");
     EXPECT_TRUE(chain_ticks().empty());
     ui::click("button_cbm_file_repair_fix_all");
-    EXPECT_EQ(take_dialog("CBM File Repair"), "No file to repair.");
+    EXPECT_EQ(ui::info_window_take("CBM File Repair"), "No file to repair.");
 }
 
 TEST(tape_tools_pages, a_tape_that_cannot_be_written_whole_is_reported_and_removed)
@@ -345,7 +308,7 @@ TEST(tape_tools_pages, a_tape_that_cannot_be_written_whole_is_reported_and_remov
         ASSERT_EQ(symlink("/dev/full", output.c_str()), 0) << t.output;
         for (const char *button : t.clicks)
             ui::click(button);
-        EXPECT_EQ(take_dialog(t.title), "Could not create destination TAP.") << t.output;
+        EXPECT_EQ(ui::info_window_take(t.title), "Could not create destination TAP.") << t.output;
         EXPECT_FALSE(g_file_test(output.c_str(), G_FILE_TEST_IS_SYMLINK)) << t.output;
     }
     EXPECT_EQ(file_bytes(tape), demo_tape());
@@ -368,27 +331,15 @@ TEST(tape_tools_pages, tools_refuse_other_images_and_wait_for_a_report)
     };
     for (const refusal &r : refusals) {
         ui::click(r.button);
-        EXPECT_EQ(take_dialog(r.title), r.text) << r.button;
+        EXPECT_EQ(ui::info_window_take(r.title), r.text) << r.button;
     }
 
     test_run("tools-demo.tap", "TAP Size    : 20\nRead test         : OK\nFile Type: UNRECOGNIZED\n");
     ASSERT_FALSE(report_loaded());
     for (const refusal &r : refusals) {
         ui::click(r.button);
-        EXPECT_EQ(take_dialog(r.title), "<none>") << r.button;
+        EXPECT_EQ(ui::info_window_take(r.title), "") << r.button;
     }
-}
-
-std::vector<std::string> folder_names(const std::string &folder)
-{
-    std::vector<std::string> names;
-    if (GDir *dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-        while (const gchar *name = g_dir_read_name(dir))
-            names.push_back(name);
-        g_dir_close(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(tape_tools_pages, tools_wait_while_the_console_runs_on_the_next_tape)
@@ -420,14 +371,14 @@ TEST(tape_tools_pages, tools_wait_while_the_console_runs_on_the_next_tape)
     };
     for (const auto &t : tools) {
         ui::click(t.button);
-        EXPECT_EQ(take_dialog(t.title), "The console is still working on a tape. Try again when it has finished.")
+        EXPECT_EQ(ui::info_window_take(t.title), "The console is still working on a tape. Try again when it has finished.")
             << t.button;
     }
     EXPECT_EQ(folder_names(e.tapes), before) << "the tools wrote a tape";
 
     g_remove((e.console + "/hold").c_str());
+    // The completion loads the report in one go, then gives the controls back.
     EXPECT_TRUE(ui::pump_until([] { return !app_state.console_running && gtk_widget_is_sensitive(ui::w("toolbutton_test")); }));
-    ui::pump_for(50);
 }
 
 }  // namespace

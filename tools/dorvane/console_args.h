@@ -2,21 +2,26 @@
 // operation tail that ends it.
 #pragma once
 
+#include "tape/cbm_rom_format.h"
+
 #include <string>
 #include <vector>
 
 enum class console_operation { none, test, batch, clean, convert_v0, convert_v1, record_au, record_wav };
 
+// Units -boostclean adds to the read tolerance for cleaning.
+constexpr unsigned boost_clean_units = 12;
+
 struct console_options {
     console_operation operation = console_operation::none;
     std::string path; // the tape image, or the folder of a batch scan, exactly as given
 
-    unsigned tolerance = 10; // -tol
+    unsigned tolerance = cbm_default_tolerance; // -tol
     bool debug = false;
     bool noid = false;
     bool noc64eof = false; // end-of-data markers are not required
     bool docyberfault = false;
-    bool boostclean = false; // cleaning takes pulses far past the read tolerance
+    bool boostclean = false; // cleaning takes pulses boost_clean_units past the read tolerance
     bool noaddpause = false; // no trailing silence after cleaning
     bool doprg = false;
     bool prgunite = false;

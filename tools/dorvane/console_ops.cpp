@@ -7,12 +7,14 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -126,6 +128,22 @@ std::uint32_t turbotape_ideal(std::uint32_t units, unsigned tolerance)
     return units < turbotape_threshold ? turbotape_pulse_zero : turbotape_pulse_one;
 }
 
+// Sizes bytes to size. A large image goes on huge pages where the system offers them: faulting
+// in tens of megabytes page by page costs more than scanning them.
+void make_room(std::vector<std::uint8_t> &bytes, std::size_t size)
+{
+    bytes.reserve(size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = (begin + bytes.capacity()) & ~(huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#endif
+    bytes.resize(size);
+}
+
 } // namespace
 
 bool console_image_load(const std::string &path, console_image &image, std::string &error)
@@ -139,10 +157,15 @@ bool console_image_load(const std::string &path, console_image &image, std::stri
         error = "cannot read '" + path + "': " + std::strerror(errno);
         return false;
     }
+    // Read at once into room for the whole file; a file that grows meanwhile is read to its end.
     image.bytes.clear();
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
+        make_room(image.bytes, static_cast<std::size_t>(info.st_size));
+    std::size_t got = image.bytes.empty() ? 0 : std::fread(image.bytes.data(), 1, image.bytes.size(), file);
+    image.bytes.resize(got);
     std::uint8_t chunk[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while (!std::ferror(file) && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         image.bytes.insert(image.bytes.end(), chunk, chunk + got);
     const bool failed = std::ferror(file);
     const int read_errno = errno;

@@ -108,8 +108,8 @@ std::vector<tape_scan_entry> console_scan_entries(std::span<const std::uint8_t> 
 {
     std::vector<cbm_tape_entry> rom = cbm_rom_scan(image, header, options);
     if (!turbotape)
-        return tape_entries_of_rom(rom);
-    return turbotape_merge(rom, turbotape_scan(image, header, {options.tolerance}));
+        return tape_entries_of_rom(std::move(rom));
+    return turbotape_merge(std::move(rom), turbotape_scan(image, header, {options.tolerance}));
 }
 
 const char *console_type_descriptor(const tape_scan_entry &entry)

@@ -2,6 +2,7 @@
 // the PRG files taken from a tape's healthy copies.
 #pragma once
 
+#include "tape/cbm_rom_format.h"
 #include "tape/cbm_rom_scan.h"
 #include "tape/tape_format.h"
 #include "tape/turbotape_scan.h"
@@ -22,7 +23,7 @@ struct console_scan {
     std::uint64_t file_size = 0;
     tape_header header;
     std::vector<tape_scan_entry> entries;
-    unsigned tolerance = 10;
+    unsigned tolerance = cbm_default_tolerance;
 };
 
 // The whole tape's list: the ROM scanner's entries and, when turbotape is set, the Turbo Tape

@@ -140,10 +140,8 @@ int finish_report(const console_scan &scan, const console_options &options)
     return 0;
 }
 
-// A failed run leaves no report of an earlier tape behind for the front end to show as this
-// one's (and for its tape tools to cut the new tape by).
 // A failed run leaves no report and no PRG files of an earlier tape behind: the front end
-// would show them as this run's.
+// would show them as this run's (and its tape tools would cut the new tape by them).
 int fail_without_report(const std::string &message, const console_options &options)
 {
     g_remove(console_report_name);
@@ -174,7 +172,7 @@ int run_rewrite(const console_options &options)
     std::string name;
     if (clean) {
         const console_scan scan = scan_image(image, base_name(options.path), options);
-        const unsigned clean_tolerance = options.boostclean ? options.tolerance + 12 : options.tolerance;
+        const unsigned clean_tolerance = options.boostclean ? options.tolerance + boost_clean_units : options.tolerance;
         output = console_clean_image(image, scan.entries, clean_tolerance, !options.noaddpause);
         name = console_output_name("clean.", base_name(options.path));
     } else {

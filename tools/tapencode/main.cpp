@@ -28,6 +28,8 @@ void usage()
         "  --dmp               write a DC2N DMP image (C64 PAL) instead of a TAP image\n"
         "  --jitter N          every pulse up to N units off its ideal value\n"
         "  --seed N            seed for jitter and noise (default 1)\n"
+        "  --speed PERCENT     a deck that runs PERCENT % fast: every pulse and silence that much\n"
+        "                      shorter (negative: slow, longer); -50 to 50, decimals allowed\n"
         "file options, for the PRG file that follows them:\n"
         "  --name NAME         name in the header (default: the file name, upper case)\n"
         "  --type N            header file type: 1 relocatable (default), 3 absolute\n"
@@ -51,6 +53,18 @@ std::optional<unsigned long> number(const std::string &text)
     char *end = nullptr;
     const unsigned long value = std::strtoul(text.c_str(), &end, 0);
     if (*end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+// A percentage such as "3", "-2.5"; none for anything else.
+std::optional<double> percentage(const std::string &text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char *end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !(value >= -50.0 && value <= 50.0))
         return std::nullopt;
     return value;
 }
@@ -117,6 +131,7 @@ int main(int argc, char **argv)
     std::string output;
     int version = 1;
     bool dmp = false;
+    double speed = 0.0;
     cbm_encode_options options;
     std::vector<cbm_file> files;
     std::vector<bool> turbo; // per file: recorded as Turbo Tape
@@ -137,7 +152,7 @@ int main(int argc, char **argv)
         }
         if (arg == "-o" || arg == "-v" || arg == "--jitter" || arg == "--seed" || arg == "--name" ||
             arg == "--type" || arg == "--flip" || arg == "--flip-parity" || arg == "--noise" ||
-            arg == "--pause") {
+            arg == "--pause" || arg == "--speed") {
             const auto v = value();
             if (!v) {
                 usage();
@@ -149,6 +164,11 @@ int main(int argc, char **argv)
             } else if (arg == "--name") {
                 next.name = *v;
                 named = true;
+            } else if (arg == "--speed") {
+                const auto p = percentage(*v);
+                if (!p)
+                    return fail("--speed needs a percentage from -50 to 50: " + *v);
+                speed = *p;
             } else if (arg == "--flip" || arg == "--flip-parity") {
                 const auto flip = parse_flip(*v, arg == "--flip");
                 if (!flip)
@@ -224,6 +244,8 @@ int main(int argc, char **argv)
         track.cycles.insert(track.cycles.end(), part.cycles.begin(), part.cycles.end());
         first = last;
     }
+    if (speed != 0.0)
+        cbm_track_speed_change(track, speed);
     const std::vector<std::uint8_t> image =
         dmp ? cbm_track_to_dmp(track) : cbm_track_to_tap(track, static_cast<std::uint8_t>(version));
     std::ofstream out(output, std::ios::binary | std::ios::trunc);

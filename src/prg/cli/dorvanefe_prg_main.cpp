@@ -1,18 +1,21 @@
 // dorvanefe-prg: prints the Hex View, DASM or BASIC text of a PRG file, as the front end shows it.
+// It links neither GLib nor a shared C++ runtime: a listing takes a fraction of a millisecond,
+// so loading libraries would be most of the run.
 #include <clocale>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include <glib.h>
-#include <libintl.h>
 
 #include "prg/basic_listing.h"
 #include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
+#include "shell/cli_input.h"
+#include "shell/cli_output.h"
 #include "shell/i18n.h"
-#include "shell/shell_logic.h"
 
 namespace
 {
@@ -26,19 +29,21 @@ const char usage_text[] = "Usage: dorvanefe-prg hex [--convert] FILE\n"
                           "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
                           "           header area, --comment adds the automatic comments\n"
                           "  basic    CBM BASIC listing\n"
-                          "Exit status: 0 when the listing was printed, 1 when FILE cannot be read,\n"
-                          "2 on a usage error.\n";
+                          "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
+                          "holds no load address or the listing cannot be written, 2 on a usage error.\n";
 
-int usage_error()
-{
-    std::fputs(usage_text, stderr);
-    return 2;
-}
+// The DASM page lists at most 64 KiB of data: the data's length counts modulo 65,536.
+constexpr std::size_t dasm_data_limit = 0x10000;
+// The hex dump reads the file in pieces of this many data bytes, a multiple of a row's 16; the
+// rows of one piece fill a little more than one piece of output.
+constexpr std::size_t hex_piece = 16 * 1024;
 
-void print(const std::string &text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
+// A buffer of bytes that are about to be read over: not cleared first, so no page is touched for nothing.
+struct read_buffer {
+    explicit read_buffer(std::size_t size) : bytes(new std::uint8_t[size]), span(bytes.get(), size) {}
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::span<std::uint8_t> span;
+};
 
 struct command_line {
     std::string command;
@@ -88,59 +93,131 @@ bool has_flag(const command_line &line, const char *flag)
     return false;
 }
 
+int load_failed(const std::string &path, const cli_input &in)
+{
+    return cli_fail(
+        text_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), in.reason().c_str()));
+}
+
+// A file without its two bytes of load address is no PRG file; one with nothing after them is
+// a PRG file without data, which the views show as an empty dump or disassembly.
+int too_short(const std::string &path)
+{
+    return cli_fail(text_printf(_("The file '%s' is too short to hold a load address."), path.c_str()));
+}
+
+// Reads the file piece by piece and writes each piece's rows before reading the next.
+int print_hex(const std::string &path, cli_input &in, bool convert, cli_output &out)
+{
+    read_buffer buffer(prg_header_size + hex_piece);
+    const std::span<std::uint8_t> piece = buffer.span;
+    std::ptrdiff_t got = in.read(piece);
+    if (got < 0)
+        return load_failed(path, in);
+    if (static_cast<std::size_t>(got) < prg_header_size)
+        return too_short(path);
+    const hex_dump_texts texts = hex_dump_catalogue_texts();
+    unsigned address = prg_load_address(piece);
+    std::span<const std::uint8_t> data(piece.data() + prg_header_size,
+                                       static_cast<std::size_t>(got) - prg_header_size);
+    const bool any_data = !data.empty();
+    for (;;) {
+        hex_dump_rows(data, address, convert, out.text(), texts);
+        out.write_all();
+        if (data.size() < hex_piece || out.failed())
+            break;
+        address = (address + static_cast<unsigned>(hex_piece)) & 0xFFFF;
+        got = in.read(piece.first(hex_piece));
+        if (got < 0)
+            return load_failed(path, in);
+        data = {piece.data(), static_cast<std::size_t>(got)};
+    }
+    if (any_data)
+        out.text() += texts.dump_end;
+    return out.finish();
+}
+
+// Keeps the load address and the first 64 KiB of data, and counts the rest to learn which of
+// those bytes the listing shows.
+int print_dasm(const std::string &path, cli_input &in, const dasm_options &options, cli_output &out)
+{
+    read_buffer buffer(prg_header_size + dasm_data_limit);
+    const std::span<std::uint8_t> head = buffer.span;
+    const std::ptrdiff_t got = in.read(head);
+    if (got < 0)
+        return load_failed(path, in);
+    if (static_cast<std::size_t>(got) < prg_header_size)
+        return too_short(path);
+    std::size_t data_length = static_cast<std::size_t>(got) - prg_header_size;
+    if (data_length == dasm_data_limit) {
+        read_buffer rest(dasm_data_limit);
+        std::ptrdiff_t more = 0;
+        do {
+            more = in.read(rest.span);
+            if (more < 0)
+                return load_failed(path, in);
+            data_length += static_cast<std::size_t>(more);
+        } while (static_cast<std::size_t>(more) == rest.span.size());
+        // As many data bytes as the whole file's data counts, modulo 65,536; none left over
+        // is a listing without data, unlike a file with no data at all.
+        data_length %= dasm_data_limit;
+        if (data_length == 0)
+            data_length = dasm_data_limit;
+    }
+    const auto file = head.first(prg_header_size + data_length);
+    dasm_listing(file, options, out.text(), nullptr, [&](std::string &) { out.write_all(); });
+    return out.finish();
+}
+
+int print_basic(const std::string &path, cli_input &in, cli_output &out)
+{
+    std::span<const std::uint8_t> file;
+    if (!in.read_all(file))
+        return load_failed(path, in);
+    if (file.size() < prg_header_size)
+        return too_short(path);
+    if (!basic_listing(file, out.text(), [&](std::string &) { out.write_all(); }))
+        out.text() = basic_listing_invalid_text();
+    return out.finish();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::setlocale(LC_ALL, "");
-    // The same catalogue as the window uses, also when run from the build tree.
-    gchar *exe = g_file_read_link("/proc/self/exe", nullptr);
-    const std::string locale_dir =
-        catalogue_dir(exe ? exe : "", DORVANEFE_BUILD_LOCALEDIR, DORVANEFE_INSTALL_LOCALEDIR);
-    g_free(exe);
-    bindtextdomain("dorvanefe", locale_dir.c_str());
-    bind_textdomain_codeset("dorvanefe", "UTF-8");
-    textdomain("dorvanefe");
+    // The texts and the system's messages follow the user's language; nothing a listing shows
+    // depends on the other locale categories, and loading each of them costs a few file look-ups.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+    cli_bind_catalogue();
 
+    cli_output out;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(usage_text, stdout);
-        return 0;
+        out.text() = usage_text;
+        return out.finish();
     }
     command_line line;
     if (!parse(argc, argv, line))
-        return usage_error();
+        return cli_usage_error(usage_text);
+    const bool hex = line.command == "hex";
+    const bool dasm = line.command == "dasm";
+    const bool basic = line.command == "basic";
+    if ((hex && !flags_allowed(line, {"--convert"})) ||
+        (dasm && !flags_allowed(line, {"--no-exclude-header", "--comment"})) ||
+        (basic && !flags_allowed(line, {})) || !(hex || dasm || basic))
+        return cli_usage_error(usage_text);
 
-    bool load_failed = false;
-    auto report = [&](const std::string &message) {
-        load_failed = true;
-        std::fprintf(stderr, "%s\n", message.c_str());
-    };
-    std::string out;
-    if (line.command == "hex") {
-        if (!flags_allowed(line, {"--convert"}))
-            return usage_error();
-        out.reserve(0x4A000);
-        hex_dump(line.file, has_flag(line, "--convert"), out, nullptr, report);
-    } else if (line.command == "dasm") {
-        if (!flags_allowed(line, {"--no-exclude-header", "--comment"}))
-            return usage_error();
-        out.reserve(0x100000);
+    cli_input in;
+    if (!in.open(line.file.c_str()))
+        return load_failed(line.file, in);
+    if (hex)
+        return print_hex(line.file, in, has_flag(line, "--convert"), out);
+    if (dasm) {
         // The DASM page's check buttons start with the header excluded and comments off.
         dasm_options options;
         options.exclude_header = !has_flag(line, "--no-exclude-header");
         options.auto_comment = has_flag(line, "--comment");
-        dasm_listing(line.file, options, out, nullptr, report);
-    } else if (line.command == "basic") {
-        if (!flags_allowed(line, {}))
-            return usage_error();
-        out.reserve(0x100000);
-        if (!basic_listing(line.file, out, report))
-            out = basic_listing_invalid_text();
-    } else {
-        return usage_error();
+        return print_dasm(line.file, in, options, out);
     }
-    if (load_failed)
-        return 1;
-    print(out);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return print_basic(line.file, in, out);
 }

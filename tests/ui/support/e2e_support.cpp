@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <filesystem>
-#include <vector>
-
 #include "shell/app_state.h"
 #include "ui_support.h"
 
@@ -27,32 +24,22 @@ void copy_file(const std::string &from, const std::string &to, int mode)
     g_chmod(to.c_str(), mode);
 }
 
-namespace {
-
-// Folders made for this process; the destructor runs when the program ends.
-struct made_folders {
-    std::vector<std::string> folders;
-    ~made_folders()
-    {
-        std::error_code ignored;
-        for (const std::string &folder : folders)
-            std::filesystem::remove_all(folder, ignored);
-    }
-};
-
-} // namespace
-
-std::string temp_folder(const char *prefix)
-{
-    static made_folders made;
-    made.folders.push_back(ui::make_temp_dir(prefix));
-    return made.folders.back();
-}
+std::string temp_folder(const char *prefix) { return ui::make_temp_dir(prefix); }
 
 void console_folder_fill(const std::string &folder)
 {
     copy_file(standin, join(folder, "dorvane"), 0755);
     copy_file(std::string(DORVANEFE_SOURCE_DIR) + "/tools/scanners.txt", join(folder, "scanners.txt"));
+}
+
+void start_in(const folders &made, const std::vector<std::pair<std::string, std::optional<std::string>>> &env)
+{
+    console_folder_fill(made.console);
+    ui::start_options options;
+    options.console_dir = made.console;
+    options.env = {{"TAPHOME", made.tapes}};
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    ui::start_app(options);
 }
 
 bool run_finished()
@@ -66,28 +53,16 @@ void run(const char *button)
     ASSERT_TRUE(gtk_widget_get_sensitive(ui::w(button))) << button;
     ui::click(button);
     ASSERT_FALSE(app_state.console_command.empty()) << button << " started no run";
+    // The completion runs in one go: once the controls are back, the report and lists are shown.
     ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << button << " did not complete";
-    ui::pump_for(50);
 }
 
 void drop_and_test(const std::string &path)
 {
-    GtkSelectionData *data = g_slice_new0(GtkSelectionData); // gtk_selection_data_free takes a slice
-    data->target = gdk_atom_intern_static_string("text/uri-list");
-    data->display = gdk_display_get_default();
-    gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    gchar *uris[] = {uri, nullptr};
-    const bool set = gtk_selection_data_set_uris(data, uris);
-    if (set)
-        g_signal_emit_by_name(ui::w("mainwindow"), "drag-data-received", nullptr, 10, 10, data, 0u,
-                              GDK_CURRENT_TIME);
-    g_free(uri);
-    gtk_selection_data_free(data);
-    ASSERT_TRUE(set);
+    ASSERT_TRUE(ui::drop_files(ui::w("mainwindow"), {path}));
     ASSERT_EQ(app_state.attached_file, path);
     ASSERT_FALSE(app_state.console_command.empty()) << "the drop started no Test";
     ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << "the Test did not complete";
-    ui::pump_for(50);
 }
 
 void choose(const char *menu_button, const char *item)

@@ -1,7 +1,10 @@
 // Shared set-up of the end-to-end tests that run the real stand-in console.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 
@@ -18,6 +21,14 @@ std::string temp_folder(const char *prefix);
 
 // Makes folder a console folder: a copy of the stand-in and of the scanner list.
 void console_folder_fill(const std::string &folder);
+
+// The folders of an end-to-end test program.
+struct folders {
+    std::string console; // a console folder, where the program starts
+    std::string tapes;   // TAPHOME
+};
+// Fills made.console and starts the program there with TAPHOME on made.tapes and env set too.
+void start_in(const folders &made, const std::vector<std::pair<std::string, std::optional<std::string>>> &env = {});
 
 // A console run is over: the command is freed, the worker done, the controls back.
 bool run_finished();

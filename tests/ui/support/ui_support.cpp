@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace ui {
 
@@ -19,6 +22,37 @@ namespace {
 
 bool started = false;
 gchar **environment_before_start = nullptr; // what a test re-run in its own process starts from
+
+// Removes a folder with everything in it, also where a test took the write permission away.
+void remove_tree(const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::remove_all(folder, error) != static_cast<std::uintmax_t>(-1) && !error)
+        return;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory(error))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(folder, error);
+}
+
+// Folders made by make_temp_dir in this process, removed when the program ends.
+struct made_folders {
+    std::vector<std::string> folders;
+    ~made_folders()
+    {
+        for (const std::string &folder : folders)
+            remove_tree(folder);
+    }
+};
+
+made_folders &made()
+{
+    static made_folders folders;
+    return folders;
+}
 
 void set_env(const std::string &name, const std::optional<std::string> &value)
 {
@@ -52,7 +86,70 @@ gboolean run_when_window_appears(gpointer data)
     return FALSE;
 }
 
+GtkWidget *descendant(GtkWidget *widget, const std::function<bool(GtkWidget *)> &match)
+{
+    if (match(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    struct search {
+        const std::function<bool(GtkWidget *)> &match;
+        GtkWidget *found;
+    } s{match, nullptr};
+    // forall: the chooser's parts are internal children.
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget *child, gpointer data) {
+            auto *s = static_cast<search *>(data);
+            if (!s->found)
+                s->found = descendant(child, s->match);
+        },
+        &s);
+    return s.found;
+}
+
+// GTK selects the shortcut of a folder a file chooser arrives in (the program's own folder is
+// one), and selecting a shortcut sends the chooser to that folder once more, a moment later: a
+// folder set by the test in between is then undone. The dialogs of the tests keep their
+// shortcut selection from moving them (nothing else of the dialog changes).
+void keep_shortcuts_from_moving(GtkWidget *dialog)
+{
+    if (g_object_get_data(G_OBJECT(dialog), "ui-shortcuts-kept"))
+        return;
+    GtkWidget *chooser = descendant(dialog, [](GtkWidget *w) {
+        return g_str_equal(G_OBJECT_TYPE_NAME(w), "GtkFileChooserDefault") != FALSE;
+    });
+    GtkWidget *shortcuts = descendant(dialog, [](GtkWidget *w) {
+        return GTK_IS_TREE_VIEW(w) && GTK_IS_TREE_MODEL_FILTER(gtk_tree_view_get_model(GTK_TREE_VIEW(w)));
+    });
+    if (!chooser || !shortcuts) {
+        ADD_FAILURE() << "no shortcut pane in the file dialog: it may move on its own";
+        return;
+    }
+    g_signal_handlers_block_matched(gtk_tree_view_get_selection(GTK_TREE_VIEW(shortcuts)), G_SIGNAL_MATCH_DATA, 0, 0,
+                                    nullptr, nullptr, chooser);
+    g_object_set_data(G_OBJECT(dialog), "ui-shortcuts-kept", GINT_TO_POINTER(1));
+}
+
+// Runs as every widget is shown, before the dialog's own loop can deliver its first folder.
+gboolean on_widget_show(GSignalInvocationHint *, guint, const GValue *params, gpointer)
+{
+    GObject *object = G_OBJECT(g_value_peek_pointer(&params[0]));
+    if (GTK_IS_FILE_CHOOSER_DIALOG(object))
+        keep_shortcuts_from_moving(GTK_WIDGET(object));
+    return TRUE;
+}
+
 } // namespace
+
+void watch_file_dialogs()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, on_widget_show, nullptr, nullptr);
+}
 
 GtkWidget *start_app(const start_options &options)
 {
@@ -77,10 +174,11 @@ GtkWidget *start_app(const start_options &options)
     int argc = 1;
     char **argv = args;
     app_startup(&argc, &argv);
+    watch_file_dialogs();
     if (options.show_window) {
         gtk_widget_show(app_state.main_window);
         pump_until([] { return gtk_widget_get_mapped(app_state.main_window) != FALSE; });
-        pump_for(100);
+        pump_display();
     }
     return app_state.main_window;
 }
@@ -91,6 +189,12 @@ bool start_app_for_test(const start_options &options)
         start_app(options);
         return true;
     }
+    run_test_in_own_process();
+    return false;
+}
+
+bool run_test_in_own_process()
+{
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     gchar *exe = g_file_read_link("/proc/self/exe", nullptr);
@@ -98,16 +202,17 @@ bool start_app_for_test(const start_options &options)
     gchar *out = nullptr, *err = nullptr;
     gint status = 0;
     GError *error = nullptr;
+    bool passed = false;
     if (!g_spawn_sync(nullptr, argv, environment_before_start, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error)) {
         ADD_FAILURE() << "cannot run the test in its own process: " << error->message;
         g_error_free(error);
-    } else if (!g_spawn_check_wait_status(status, nullptr)) {
-        ADD_FAILURE() << "the test failed in its own process:\n" << out << err;
+    } else if (!(passed = g_spawn_check_wait_status(status, nullptr))) {
+        ADD_FAILURE() << "the test failed in its own process:\n" << (out ? out : "") << (err ? err : "");
     }
     g_free(out);
     g_free(err);
     g_free(exe);
-    return false;
+    return passed;
 }
 
 bool app_started()
@@ -125,7 +230,18 @@ GtkWidget *registered(GtkWidget *toplevel, const char *name)
     return static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(toplevel), name));
 }
 
-bool pump_until(const std::function<bool()> &pred, int timeout_ms)
+int wait_scale()
+{
+#ifdef UI_TEST_WAIT_SCALE
+    return UI_TEST_WAIT_SCALE;
+#else
+    return 1;
+#endif
+}
+
+namespace {
+
+bool pump_until_unscaled(const std::function<bool()> &pred, int timeout_ms)
 {
     gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
     while (!pred()) {
@@ -137,15 +253,41 @@ bool pump_until(const std::function<bool()> &pred, int timeout_ms)
     return true;
 }
 
-void pump_for(int ms)
+} // namespace
+
+bool pump_until(const std::function<bool()> &pred, int timeout_ms)
 {
-    pump_until([] { return false; }, ms);
+    return pump_until_unscaled(pred, timeout_ms * wait_scale());
 }
 
 void pump_pending()
 {
     while (gtk_events_pending())
         gtk_main_iteration();
+}
+
+void pump_past_timers(int ms)
+{
+    bool fired = false;
+    const guint source = g_timeout_add(static_cast<guint>(ms), [](gpointer flag) -> gboolean {
+        *static_cast<bool *>(flag) = true;
+        return FALSE;
+    }, &fired);
+    // Bounded only against a main loop that never comes back to this one.
+    if (!pump_until_unscaled([&] { return fired; }, ms + 60000)) {
+        g_source_remove(source);
+        ADD_FAILURE() << "a timer of " << ms << " ms never fired";
+    }
+}
+
+void pump_display()
+{
+    pump_pending();
+    gdk_window_process_all_updates();
+    gdk_display_sync(gdk_display_get_default());
+    pump_pending();
+    gdk_window_process_all_updates();
+    gdk_display_sync(gdk_display_get_default());
 }
 
 std::string text_view_text(GtkWidget *text_view)
@@ -250,11 +392,13 @@ void close_popup_menus()
 GtkWidget *open_menu_with(const std::function<void()> &open, int timeout_ms)
 {
     gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
+    // Each try waits a tenth of a second for the menu before it tries again (a retry interval,
+    // not a wait for the menu: the whole wait ends as soon as one is shown).
     for (;;) {
         open();
-        if (pump_until([] { return popup_menu_shown() != nullptr; }, 100) || g_get_monotonic_time() > deadline)
+        if (pump_until_unscaled([] { return popup_menu_shown() != nullptr; }, 100) ||
+            g_get_monotonic_time() > deadline)
             return popup_menu_shown();
-        pump_for(20);
     }
 }
 
@@ -277,41 +421,236 @@ void when_window_appears(const std::string &title, std::function<void(GtkWidget 
     g_timeout_add(20, run_when_window_appears, new pending_action{title, std::move(action)});
 }
 
+std::string info_window_take(const std::string &title)
+{
+    pump_pending();
+    GtkWidget *window = window_titled(title);
+    if (!window)
+        return "";
+    // The message is the first label: the buttons come after it.
+    std::string text;
+    std::function<void(GtkWidget *)> visit = [&](GtkWidget *widget) {
+        if (GTK_IS_LABEL(widget) && text.empty())
+            text = gtk_label_get_text(GTK_LABEL(widget));
+        else if (GTK_IS_CONTAINER(widget)) {
+            GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+            for (GList *l = children; l; l = l->next)
+                visit(GTK_WIDGET(l->data));
+            g_list_free(children);
+        }
+    };
+    visit(gtk_dialog_get_content_area(GTK_DIALOG(window)));
+    gtk_widget_destroy(window);
+    pump_pending();
+    return text;
+}
+
+std::string status_text()
+{
+    GtkWidget *area = gtk_statusbar_get_message_area(GTK_STATUSBAR(w("statusbar_mainwin")));
+    GList *children = gtk_container_get_children(GTK_CONTAINER(area));
+    std::string text;
+    for (GList *l = children; l; l = l->next)
+        if (GTK_IS_LABEL(l->data))
+            text = gtk_label_get_text(GTK_LABEL(l->data));
+    g_list_free(children);
+    return text;
+}
+
 namespace {
 
-gboolean answer_folder_chooser_tick(gpointer data)
+std::string owned(gchar *text)
 {
-    auto *answer = static_cast<folder_answer *>(data);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+std::string current_folder(GtkWidget *dialog)
+{
+    return owned(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
+}
+
+std::string current_file(GtkWidget *dialog)
+{
+    return owned(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+}
+
+std::string path_in(const std::string &folder, const std::string &name)
+{
+    return owned(g_build_filename(folder.c_str(), name.c_str(), nullptr));
+}
+
+// How long a file dialog may take to arrive somewhere before the test gives up on it.
+constexpr int chooser_wait_ms = 10000;
+
+// Presses OK once there holds, or Cancel (with a test failure naming what) when it never does.
+bool respond_when(GtkWidget *dialog, const std::function<bool()> &there, const std::string &what)
+{
+    g_object_ref(dialog);
+    const bool arrived = pump_until(there, chooser_wait_ms);
+    if (!arrived)
+        ADD_FAILURE() << "the file dialog never showed " << what << "; it shows the folder \""
+                      << current_folder(dialog) << "\" and the file \"" << current_file(dialog) << "\"";
+    gtk_dialog_response(GTK_DIALOG(dialog), arrived ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+    g_object_unref(dialog);
+    return arrived;
+}
+
+// The files selected in a dialog, sorted.
+std::vector<std::string> chooser_selection(GtkWidget *dialog)
+{
+    std::vector<std::string> selected;
+    GSList *names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList *n = names; n; n = n->next)
+        selected.push_back(owned(static_cast<gchar *>(n->data)));
+    g_slist_free(names);
+    std::sort(selected.begin(), selected.end());
+    return selected;
+}
+
+} // namespace
+
+bool drop_files(GtkWidget *target, const std::vector<std::string> &paths)
+{
+    GtkSelectionData *data = g_slice_new0(GtkSelectionData); // gtk_selection_data_free takes a slice
+    data->target = gdk_atom_intern_static_string("text/uri-list");
+    data->display = gdk_display_get_default();
+    std::vector<std::string> uris;
+    for (const std::string &p : paths)
+        uris.push_back(owned(g_filename_to_uri(p.c_str(), nullptr, nullptr)));
+    std::vector<gchar *> list;
+    for (std::string &u : uris)
+        list.push_back(u.data());
+    list.push_back(nullptr);
+    const bool set = gtk_selection_data_set_uris(data, list.data());
+    if (set)
+        g_signal_emit_by_name(target, "drag-data-received", nullptr, 5, 5, data, 0u, GDK_CURRENT_TIME);
+    else
+        ADD_FAILURE() << "cannot make the data of a drop";
+    gtk_selection_data_free(data);
+    return set;
+}
+
+GtkWidget *file_dialog_shown()
+{
     GList *windows = gtk_window_list_toplevels();
     GtkWidget *dialog = nullptr;
     for (GList *l = windows; l; l = l->next)
         if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
             dialog = GTK_WIDGET(l->data);
     g_list_free(windows);
+    return dialog;
+}
+
+std::string chooser_folder(GtkWidget *dialog)
+{
+    if (!pump_until([dialog] { return !current_folder(dialog).empty(); }, chooser_wait_ms))
+        ADD_FAILURE() << "the file dialog shows no folder";
+    return current_folder(dialog);
+}
+
+std::string chooser_proposal(GtkWidget *dialog)
+{
+    chooser_folder(dialog);
+    return current_file(dialog);
+}
+
+bool chooser_save_as(GtkWidget *dialog, const std::string &folder, const std::string &name)
+{
+    // The name is typed into the entry at once; the folder it goes into is the dialog's folder,
+    // which is only right once the change below has arrived.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name.c_str());
+    const std::string file = path_in(folder, name);
+    return respond_when(
+        dialog, [&] { return current_folder(dialog) == folder && current_file(dialog) == file; }, file);
+}
+
+bool chooser_choose_folder(GtkWidget *dialog, const std::string &folder)
+{
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+    return respond_when(dialog, [&] { return current_folder(dialog) == folder; }, "the folder " + folder);
+}
+
+bool chooser_choose_files(GtkWidget *dialog, const std::vector<std::string> &files)
+{
+    if (files.empty()) {
+        ADD_FAILURE() << "no files to choose";
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return false;
+    }
+    std::vector<std::string> wanted = files;
+    std::sort(wanted.begin(), wanted.end());
+    const std::string folder = owned(g_path_get_dirname(files.front().c_str()));
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    // The folder is listed in the background: select its files again until they are all there.
+    // Selecting one file moves the cursor to it, which drops the others from the selection, so
+    // the dialog selects everything and the test takes back what it does not want.
+    return respond_when(
+        dialog,
+        [&] {
+            if (current_folder(dialog) != folder)
+                return false;
+            if (chooser_selection(dialog) == wanted)
+                return true;
+            gtk_file_chooser_select_all(chooser);
+            for (const std::string &file : chooser_selection(dialog))
+                if (!std::binary_search(wanted.begin(), wanted.end(), file))
+                    gtk_file_chooser_unselect_filename(chooser, file.c_str());
+            return chooser_selection(dialog) == wanted;
+        },
+        std::to_string(wanted.size()) + " files of the folder " + folder + " selected");
+}
+
+std::string chooser_typed_name(GtkWidget *dialog)
+{
+    GtkWidget *entry = descendant(dialog, [](GtkWidget *widget) {
+        return GTK_IS_ENTRY(widget) && gtk_widget_get_visible(widget) && *gtk_entry_get_text(GTK_ENTRY(widget));
+    });
+    return entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "";
+}
+
+file_dialog_answer::file_dialog_answer(std::function<bool(GtkWidget *)> answer) : answer_(std::move(answer))
+{
+    source_ = g_timeout_add(20, tick, this);
+}
+
+file_dialog_answer::~file_dialog_answer()
+{
+    if (source_)
+        g_source_remove(source_);
+}
+
+gboolean file_dialog_answer::tick(gpointer data)
+{
+    auto *self = static_cast<file_dialog_answer *>(data);
+    GtkWidget *dialog = file_dialog_shown();
     if (!dialog)
         return TRUE;
-    if (answer->folder.empty()) {
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-        answer->answered = true;
-        return FALSE;
-    }
-    // The chooser changes folder asynchronously: press OK only once it shows the folder.
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), answer->folder.c_str());
-    gchar *current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-    const bool there = current && answer->folder == current;
-    g_free(current);
-    if (!there)
-        return TRUE;
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    answer->answered = true;
+    self->source_ = 0;
+    self->answered_ = self->answer_(dialog);
     return FALSE;
 }
 
-} // namespace
-
-void answer_folder_chooser(folder_answer *answer)
+folder_answer::folder_answer(std::string folder)
+    : file_dialog_answer([folder = std::move(folder)](GtkWidget *dialog) {
+          if (!folder.empty())
+              return chooser_choose_folder(dialog, folder);
+          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+          return true;
+      })
 {
-    g_timeout_add(50, answer_folder_chooser_tick, answer);
+}
+
+// The dialog answers only once the whole object is made: the timer runs in the main loop.
+files_answer::files_answer(std::vector<std::string> files)
+    : file_dialog_answer([this, files = std::move(files)](GtkWidget *dialog) {
+          multiple_ = gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(dialog));
+          return chooser_choose_files(dialog, files);
+      })
+{
 }
 
 std::vector<std::string> column_texts(const char *view_name, int column)
@@ -329,12 +668,26 @@ std::vector<std::string> column_texts(const char *view_name, int column)
     return rows;
 }
 
+std::vector<std::string> column_titles(const char *view_name)
+{
+    std::vector<std::string> titles;
+    GList *columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(w(view_name)));
+    for (GList *l = columns; l; l = l->next)
+        titles.push_back(gtk_tree_view_column_get_title(GTK_TREE_VIEW_COLUMN(l->data)));
+    g_list_free(columns);
+    return titles;
+}
+
 std::string make_temp_dir(const char *prefix)
 {
     std::string pattern = std::string(prefix) + "-XXXXXX";
     gchar *dir = g_dir_make_tmp(pattern.c_str(), nullptr);
     std::string result = dir ? dir : "";
     g_free(dir);
+    if (result.empty())
+        ADD_FAILURE() << "cannot make a temp folder " << pattern;
+    else
+        made().folders.push_back(result);
     return result;
 }
 
@@ -373,10 +726,10 @@ bool save_screenshot(GtkWidget *widget, const std::string &png_path)
     GtkWidget *toplevel = gtk_widget_get_toplevel(widget);
     // A pointer resting on the window would light up a widget and open its tooltip in the picture.
     gdk_display_warp_pointer(gdk_display_get_default(), gdk_screen_get_default(), 0, 0);
+    pump_until([toplevel] { return gtk_widget_get_mapped(toplevel) != FALSE; });
+    pump_display(); // the pointer has left every widget, and the window is on the server
     gtk_widget_queue_draw(toplevel);
-    pump_pending();
-    gdk_window_process_all_updates();
-    pump_for(50);
+    pump_display(); // and drawn anew, before the picture is read back
     GtkAllocation alloc;
     gtk_widget_get_allocation(widget, &alloc);
     GdkWindow *window = gtk_widget_get_window(widget);

@@ -23,6 +23,9 @@ struct start_options {
     bool show_window = true;
 };
 
+// Keeps the file chooser dialogs of this process from moving on their own (see the file
+// chooser helpers below); start_app does it, a test with a start-up of its own calls it.
+void watch_file_dialogs();
 // Runs the program's start-up once per process; later calls do nothing. Returns the main window.
 GtkWidget *start_app(const start_options &options = {});
 // For a test that needs a fresh program: starts it here when this process has not started it
@@ -30,6 +33,10 @@ GtkWidget *start_app(const start_options &options = {});
 // program, records a failure when that run fails, and returns false: the test then returns.
 bool start_app_for_test(const start_options &options = {});
 bool app_started();
+// Runs the current test alone in a new process of this test program (from the environment
+// before start_app changed it, when it did); records a failure and returns false when that run
+// fails.
+bool run_test_in_own_process();
 
 // find_widget on the main window.
 GtkWidget *w(const char *name);
@@ -37,11 +44,19 @@ GtkWidget *w(const char *name);
 GtkWidget *registered(GtkWidget *toplevel, const char *name);
 
 // Iterates the main loop until pred holds or timeout_ms passes; returns whether pred held.
+// The time-out only bounds a wait that fails: a sanitizer build stretches it by wait_scale().
 bool pump_until(const std::function<bool()> &pred, int timeout_ms = 5000);
-// Iterates the main loop for ms milliseconds.
-void pump_for(int ms);
+// How much longer than on a plain build a wait may take (sanitizer builds run many times slower).
+int wait_scale();
 // Runs every pending event.
 void pump_pending();
+// Runs the main loop until a timer of ms milliseconds, set now, has fired. GLib runs due timers
+// in the order they were set, so by then every timer set before for no longer has run: this
+// shows that such a timer did nothing, however slowly the machine runs the test.
+void pump_past_timers(int ms);
+// Runs every pending event, then waits until the X server has handled every request made so far
+// and runs the events that answered them: window maps, configures and exposes are then done.
+void pump_display();
 
 std::string text_view_text(GtkWidget *text_view);
 std::string text_view_text(const char *name);
@@ -74,21 +89,85 @@ GtkWidget *window_titled(const std::string &title);
 // Runs action on the first shown top-level window titled title once it appears (also inside
 // a modal dialog's own loop). Used to answer dialogs that block the caller.
 void when_window_appears(const std::string &title, std::function<void(GtkWidget *)> action);
+// The text of the information window titled title (its message), which is then closed; empty
+// when no such window is shown.
+std::string info_window_take(const std::string &title);
 
-// How a folder chooser was answered by answer_folder_chooser.
-struct folder_answer {
-    std::string folder;   // the folder to choose; empty: press Cancel
-    bool answered = false;
+// The text the status bar shows.
+std::string status_text();
+
+// Delivers a drop of these files on target, as GTK does once the data has arrived from a file
+// manager; returns false (with a test failure) when the data could not be made.
+bool drop_files(GtkWidget *target, const std::vector<std::string> &paths);
+
+// File chooser dialogs. GTK's chooser changes folder in the background (it asks the file system
+// first): until a change has arrived it still shows, and answers with, the folder before. A
+// dialog that arrives in a folder of its shortcut pane (the program's own folder is one) moves
+// there once more a moment later, which would undo a folder the test set in between:
+// watch_file_dialogs keeps the dialogs from that second move. These helpers act on a dialog
+// only once it shows what they wait for.
+
+// The folder the dialog shows, once it shows one: its first folder when called as it opens.
+// Empty (and a test failure) when it comes to show none.
+std::string chooser_folder(GtkWidget *dialog);
+// What a save dialog would answer with now, once it shows a folder (empty when none).
+std::string chooser_proposal(GtkWidget *dialog);
+// Moves a save dialog to folder with name typed in, and presses OK once it shows exactly that.
+// A dialog that does not get there is cancelled, with a test failure; returns whether it got there.
+bool chooser_save_as(GtkWidget *dialog, const std::string &folder, const std::string &name);
+// Moves a folder chooser to folder, and presses OK once it shows it.
+bool chooser_choose_folder(GtkWidget *dialog, const std::string &folder);
+// Moves an open dialog to the folder of files (all in one folder), selects them once it shows
+// that folder, and presses OK once it holds exactly them.
+bool chooser_choose_files(GtkWidget *dialog, const std::vector<std::string> &files);
+// The name typed in a save dialog's name entry (GTK 2 has no call that gives the proposed
+// name alone); empty when it has none.
+std::string chooser_typed_name(GtkWidget *dialog);
+// The file chooser dialog shown now (null when none).
+GtkWidget *file_dialog_shown();
+
+// Runs answer on the next file chooser dialog that opens (also inside its own modal loop);
+// answer tells whether it answered the dialog as asked. Stops watching when destroyed.
+class file_dialog_answer {
+public:
+    explicit file_dialog_answer(std::function<bool(GtkWidget *)> answer);
+    ~file_dialog_answer();
+    file_dialog_answer(const file_dialog_answer &) = delete;
+    file_dialog_answer &operator=(const file_dialog_answer &) = delete;
+    // Whether the dialog was answered as asked.
+    bool answered() const { return answered_; }
+
+private:
+    static gboolean tick(gpointer self);
+    std::function<bool(GtkWidget *)> answer_;
+    bool answered_ = false;
+    guint source_ = 0;
 };
-// Answers the next file chooser dialog that opens (also inside its own modal loop): moves it to
-// answer->folder and presses OK once it is there, or presses Cancel for an empty folder.
-// answer must live until answered is set.
-void answer_folder_chooser(folder_answer *answer);
+
+// Answers the next file chooser dialog with chooser_choose_folder, or presses Cancel for an
+// empty folder (answered as asked).
+class folder_answer : public file_dialog_answer {
+public:
+    explicit folder_answer(std::string folder = {});
+};
+
+// Answers the next file chooser dialog with chooser_choose_files.
+class files_answer : public file_dialog_answer {
+public:
+    explicit files_answer(std::vector<std::string> files);
+    // Whether the dialog offered to choose several files.
+    bool multiple() const { return multiple_; }
+
+private:
+    bool multiple_ = false;
+};
 
 // Texts of a string column of a tree view's model, in model order.
 std::vector<std::string> column_texts(const char *view_name, int column);
+// The titles of a tree view's columns, in order.
+std::vector<std::string> column_titles(const char *view_name);
 
-// New folder under the system temp folder.
+// New folder under the system temp folder, removed with everything in it when the test program ends.
 std::string make_temp_dir(const char *prefix = "dorvanefe-ui");
 void write_file(const std::string &path, const std::string &contents);
 std::string read_file(const std::string &path);

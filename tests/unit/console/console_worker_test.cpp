@@ -47,7 +47,10 @@ protected:
 
     void SetUp() override
     {
-        dir = g_dir_make_tmp("console_worker_XXXXXX", nullptr);
+        gchar *made = g_dir_make_tmp("console_worker_XXXXXX", nullptr);
+        ASSERT_NE(made, nullptr);
+        dir = made;
+        g_free(made);
         program = join(dir, "dorvane");
         write_file(program,
                    "#!/bin/sh\n"
@@ -61,7 +64,9 @@ protected:
 
     void TearDown() override
     {
-        GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
+        GDir *d = dir.empty() ? nullptr : g_dir_open(dir.c_str(), 0, nullptr);
+        if (!d)
+            return;
         while (const gchar *name = g_dir_read_name(d))
             g_remove(join(dir, name).c_str());
         g_dir_close(d);

@@ -11,7 +11,12 @@ namespace {
 
 struct temp_folder {
     std::string path;
-    temp_folder() { path = g_dir_make_tmp("report_plain_XXXXXX", nullptr); }
+    temp_folder()
+    {
+        gchar *made = g_dir_make_tmp("report_plain_XXXXXX", nullptr);
+        path = made ? made : "";
+        g_free(made);
+    }
     ~temp_folder()
     {
         for (const char *name : {"dvreport.txt", "dvbatch.txt"}) {

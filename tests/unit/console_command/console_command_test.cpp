@@ -210,3 +210,11 @@ TEST(console_command_compose, scanner_identifier_from_the_list_stays_one_switch)
         EXPECT_EQ(args[3], std::string("-do") + id);
     }
 }
+
+// A command made before the page is read starts from the page's initial states.
+TEST(console_options, command_defaults_are_the_pages_initial_states)
+{
+    const console_command_options defaults{};
+    for (const console_option &option : console_options)
+        EXPECT_EQ(defaults.*option.value, option.ticked) << option.key;
+}

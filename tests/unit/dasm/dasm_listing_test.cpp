@@ -3,11 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "dasm_test_support.h"
+
+namespace
+{
+
+// While set, the catalogue gives these texts for the listing's frames instead of the built-in ones.
+const std::map<std::string, std::string> *frame_catalogue = nullptr;
+
+} // namespace
+
+extern "C" char *gettext(const char *msgid) noexcept
+{
+    if (frame_catalogue != nullptr) {
+        const auto found = frame_catalogue->find(msgid);
+        if (found != frame_catalogue->end())
+            return const_cast<char *>(found->second.c_str());
+    }
+    return dgettext(nullptr, msgid);
+}
 
 namespace
 {
@@ -203,6 +224,102 @@ TEST(dasm_listing, progress_moves_every_1024_bytes)
     dasm_listing(std::span<const std::uint8_t>(file), {}, out,
                  [&fractions](double fraction) { fractions.push_back(fraction); });
     EXPECT_EQ(fractions, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+}
+
+// For a writer that sends the listing on as it is built: the pieces make the same listing.
+TEST(dasm_listing, listing_in_pieces)
+{
+    std::vector<std::uint8_t> data(65000);
+    std::uint32_t state = 6502;
+    for (auto &b : data) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(state >> 24);
+    }
+    const std::vector<std::uint8_t> file = prg(0x0801, data);
+    for (const dasm_options options : {dasm_options{}, dasm_options{false, true}}) {
+        const std::string whole = listing(file, options);
+        std::string flushed;
+        int flushes = 0;
+        std::string out = "before";
+        ASSERT_TRUE(
+            dasm_listing(std::span<const std::uint8_t>(file), options, out, {}, [&](std::string &text) {
+                EXPECT_GE(text.size(), prg_flush_size);
+                flushed += text;
+                text.clear();
+                ++flushes;
+            }));
+        EXPECT_EQ(flushed + out, "before" + whole);
+        EXPECT_GE(flushes, static_cast<int>(whole.size() / prg_flush_size) - 1);
+    }
+}
+
+// A listing with the frames changed as frames_from_a_catalogue changes them: ".BYTE" on data
+// lines, ", $" between their bytes and a colon after the label of an instruction.
+std::string with_changed_frames(const std::string &listing)
+{
+    std::string changed;
+    std::size_t start = 0;
+    while (start <= listing.size()) {
+        std::size_t end = listing.find('\n', start);
+        if (end == std::string::npos)
+            end = listing.size();
+        std::string line = listing.substr(start, end - start);
+        const bool labelled =
+            line.size() > 8 && line[0] >= 'A' && line[0] <= 'Z' &&
+            std::all_of(line.begin() + 1, line.begin() + 5,
+                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }) &&
+            line.compare(5, 3, "   ") == 0;
+        if (labelled && line.compare(8, 7, ".byte $") == 0)
+            line.replace(8, 5, ".BYTE");
+        else if (labelled && std::strchr("BSJ", line[0]) != nullptr && line[8] >= 'A' && line[8] <= 'Z')
+            line[5] = ':';
+        for (std::size_t at = line.find(",$"); at != std::string::npos; at = line.find(",$", at + 3))
+            line.replace(at, 2, ", $");
+        changed += line;
+        if (end < listing.size())
+            changed += '\n';
+        start = end + 1;
+    }
+    return changed;
+}
+
+// The frames written most are put together digit by digit while they are the built-in ones;
+// frames a catalogue changes are formatted as the catalogue gives them.
+TEST(dasm_listing, frames_from_a_catalogue)
+{
+    // Labels, data lines of several bytes, the cassette header area and KERNAL comments.
+    const std::string stored = read_file(std::string(TEST_DATA_DIR) + "/dasm-sys-routines.prg");
+    ASSERT_FALSE(stored.empty());
+    const std::vector<std::uint8_t> file(stored.begin(), stored.end());
+    std::vector<std::uint8_t> header_data(21, 0xEA);
+    for (const std::uint8_t b : {0x20, 0xD2, 0xFF, 0x60, 0x01, 0x02, 0x03})
+        header_data.push_back(b);
+    const std::vector<std::uint8_t> header_file = prg(0x033C, header_data);
+    for (const auto &f : {file, header_file}) {
+        for (const dasm_options options : {dasm_options{}, dasm_options{false, true}}) {
+            const std::string built_in = listing(f, options);
+            // Other formats that print the same text.
+            const std::map<std::string, std::string> same = {
+                {"\n%s%04X %s.byte $%02X", "\n%s%4.4X %s.byte $%2.2X"},
+                {",$%02X", ",$%2.2X"},
+                {"\n%s%04X ", "\n%s%4.4X "},
+            };
+            frame_catalogue = &same;
+            const std::string formatted = listing(f, options);
+            const std::map<std::string, std::string> changed = {
+                {"\n%s%04X %s.byte $%02X", "\n%s%04X %s.BYTE $%02X"},
+                {",$%02X", ", $%02X"},
+                {"\n%s%04X ", "\n%s%04X:"},
+            };
+            frame_catalogue = &changed;
+            const std::string translated = listing(f, options);
+            frame_catalogue = nullptr;
+            EXPECT_EQ(formatted, built_in);
+            const std::string expected = with_changed_frames(built_in);
+            EXPECT_NE(expected, built_in);
+            EXPECT_EQ(translated, expected);
+        }
+    }
 }
 
 TEST(dasm_listing, reads_the_file_at_a_path)

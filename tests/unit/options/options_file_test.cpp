@@ -121,6 +121,20 @@ TEST(options_text_build, inversion_and_truncation_round_trip)
     EXPECT_EQ(read->font, "Monospace Bold 12");
 }
 
+TEST(options_text_build, any_font_read_from_the_file_saves_and_reads_back)
+{
+    // user.ini may spell a font with the key file's escapes; saving it raw lost it, and a
+    // line break made the whole saved file unreadable.
+    for (const char *font : {"Mono\nspace 9", "Sans\t10", "C:\\fonts\\x 9", " leading blank", "trailing blank ",
+                             "Monospace Bold 12"}) {
+        options_values values;
+        values.font = font;
+        auto read = options_parse_text(options_text_build(values));
+        ASSERT_TRUE(read.has_value()) << font;
+        EXPECT_EQ(read->font, font);
+    }
+}
+
 TEST(options_folder_resolve, created_private_or_falls_back)
 {
     gchar *base = g_dir_make_tmp("options-XXXXXX", nullptr);

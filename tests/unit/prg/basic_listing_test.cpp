@@ -13,6 +13,12 @@ namespace
 
 using bytes = std::vector<std::uint8_t>;
 
+bytes read_file(const char *name)
+{
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // A program at $0801 from its lines' texts, each line linked to the next, ended by a zero link.
 bytes program(const std::vector<bytes> &lines, unsigned first_number = 10)
 {
@@ -149,6 +155,74 @@ TEST(basic_listing, line_limit)
     lines.push_back(bytes{0x41});
     listed.clear();
     EXPECT_FALSE(basic_listing(program(lines, 1), listed));
+}
+
+// A link that leads back into a line already listed would list the same bytes again and again:
+// the listing is invalid at once, and the text built on the way stays within a few times the file.
+TEST(basic_listing, link_back_into_a_listed_line)
+{
+    struct {
+        const char *name;
+        bytes file;
+    } cases[] = {
+        {"second line links to its own start", read_file("link-loops-forever.prg")},
+        {"third line links back to the second",
+         {0x01, 0x08, 0x07, 0x08, 0x0A, 0x00, 0x41, 0x00, 0x0D, 0x08, 0x14,
+          0x00, 0x42, 0x00, 0x07, 0x08, 0x1E, 0x00, 0x43, 0x00, 0x00, 0x00}},
+        // The second line's header and text are bytes of the first line's text.
+        {"link into the text of the line itself",
+         {0x01, 0x08, 0x06, 0x08, 0x0A, 0x00, 0x41, 0x0C, 0x08, 0x1E, 0x01, 0x42, 0x00, 0x00, 0x00}},
+        // Line 0 -> 12 -> 8 -> end: the line at 8 runs on through the line at 12 to its zero byte.
+        {"line running into a line listed before",
+         {0x01, 0x08, 0x0D, 0x08, 0x0A, 0x00, 0x41, 0x00, 0xFF, 0xFF, 0x13,
+          0x08, 0x28, 0x01, 0x09, 0x08, 0x1E, 0x00, 0x58, 0x00, 0x00, 0x00}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_GT(c.file.size(), prg_header_size) << c.name;
+        std::string out = "kept";
+        EXPECT_FALSE(basic_listing(c.file, out)) << c.name;
+        EXPECT_EQ(out, "kept") << c.name;
+        // Each byte lists as 14 characters at most; the string may have doubled once past that.
+        EXPECT_LE(out.capacity(), 32 * c.file.size()) << c.name;
+    }
+}
+
+// For a writer that cannot take text back: the same listing in pieces, and nothing at all for
+// a file that turns out to be no listing only at its end.
+TEST(basic_listing, listing_in_pieces)
+{
+    // About 130 characters a line: several pieces' worth of text.
+    std::vector<bytes> lines(3000, bytes{0x99, 0x22, 0x93, 0x1C, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x22});
+    const bytes valid = program(lines);
+    bytes broken_end = valid;
+    broken_end.back() = 0x08; // the end marker becomes a link with no line after it
+    struct {
+        const char *name;
+        bytes file;
+    } cases[] = {
+        {"3,000 lines", valid},
+        {"3,000 lines, then a broken end", broken_end},
+        {"empty program", {0x01, 0x08, 0x00, 0x00}},
+        {"no data", {0x01, 0x08}},
+    };
+    for (const auto &c : cases) {
+        std::string whole;
+        const bool listing = basic_listing(c.file, whole);
+        std::string flushed;
+        int flushes = 0;
+        std::string out = "before";
+        const bool pieces = basic_listing(c.file, out, [&](std::string &text) {
+            EXPECT_GE(text.size(), prg_flush_size) << c.name;
+            flushed += text;
+            text.clear();
+            ++flushes;
+        });
+        EXPECT_EQ(pieces, listing) << c.name;
+        EXPECT_EQ(flushed + out, listing ? "before" + whole : "before") << c.name;
+        if (whole.size() > 2 * prg_flush_size) {
+            EXPECT_GE(flushes, 2) << c.name;
+        }
+    }
 }
 
 TEST(basic_listing, invalid_text_and_unreadable_file)

@@ -1,10 +1,11 @@
 // dorvanefe-prg prints what the Prg Files page shows, and fails with the load error on standard error.
 #include <gtest/gtest.h>
 
-#include <glib.h>
-
 #include "prg/dasm_listing.h"
+#include "prg/hex_dump.h"
+#include "program_run.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,40 +14,9 @@
 namespace
 {
 
-struct run_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-run_result run_tool(std::vector<std::string> args)
+program_run run_tool(std::vector<std::string> args, const program_setup &setup = {})
 {
-    std::vector<char *> argv;
-    std::string tool = std::string(TEST_BINARY_DIR) + "/dorvanefe-prg";
-    argv.push_back(tool.data());
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // The message catalogue of the user's locale must not change the texts compared here.
-    gchar **env = g_environ_setenv(g_get_environ(), "LC_ALL", "C", TRUE);
-    gchar *out = nullptr;
-    gchar *err = nullptr;
-    gint wait_status = 0;
-    GError *error = nullptr;
-    run_result result;
-    if (!g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &wait_status,
-                      &error)) {
-        ADD_FAILURE() << "cannot run " << tool << ": " << error->message;
-        g_error_free(error);
-    } else {
-        result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-        result.out = out;
-        result.err = err;
-    }
-    g_free(out);
-    g_free(err);
-    g_strfreev(env);
-    return result;
+    return run_program(std::string(TEST_BINARY_DIR) + "/dorvanefe-prg", std::move(args), setup);
 }
 
 std::string data_path(const char *name)
@@ -60,6 +30,22 @@ std::string read_text(const std::string &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A file in the build folder, named after the test that writes it, removed when the test ends.
+struct scratch_file {
+    explicit scratch_file(const std::vector<std::uint8_t> &bytes)
+        : path(std::string(TEST_BINARY_DIR) + "/prg-cli-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + ".prg")
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~scratch_file() { std::remove(path.c_str()); }
+    scratch_file(const scratch_file &) = delete;
+    scratch_file &operator=(const scratch_file &) = delete;
+
+    std::string path;
+};
+
 TEST(dorvanefe_prg, prints_the_views_text)
 {
     struct {
@@ -71,9 +57,10 @@ TEST(dorvanefe_prg, prints_the_views_text)
          read_text(data_path("prg-screen-codes-converted.hex"))},
         {{"basic", data_path("prg-hello-basic.prg")}, read_text(data_path("prg-hello-basic.bas"))},
         {{"basic", data_path("prg-screen-codes.prg")}, "\nNot a valid CBM BASIC listing!\n"},
+        {{"basic", data_path("link-loops-forever.prg")}, "\nNot a valid CBM BASIC listing!\n"},
     };
     for (const auto &c : cases) {
-        run_result r = run_tool(c.args);
+        program_run r = run_tool(c.args);
         EXPECT_EQ(r.status, 0) << c.args[0];
         EXPECT_EQ(r.out, c.expected) << c.args[0];
         EXPECT_EQ(r.err, "") << c.args[0];
@@ -92,46 +79,115 @@ TEST(dorvanefe_prg, dasm_options_start_as_the_page_shows_them)
         {{"--comment", "--no-exclude-header"}, {false, true}},
     };
     // The cassette buffer load address puts the CBM header area into the listing.
-    const std::string path = std::string(TEST_BINARY_DIR) + "/prg-cli-cassette-buffer.prg";
     std::vector<std::uint8_t> file{0x3C, 0x03};
     for (int i = 0; i < 40; ++i)
         file.push_back(static_cast<std::uint8_t>(0x20 + i));
     file.insert(file.end(), {0xA9, 0x05, 0x8D, 0x20, 0xD0, 0x20, 0xD2, 0xFF, 0x60});
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(file.data()), static_cast<std::streamsize>(file.size()));
+    const scratch_file prg(file);
     for (const auto &c : cases) {
         std::vector<std::string> args{"dasm"};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
-        args.push_back(path);
+        args.push_back(prg.path);
         std::string expected;
         ASSERT_TRUE(dasm_listing(file, c.options, expected));
-        run_result r = run_tool(args);
+        program_run r = run_tool(args);
         EXPECT_EQ(r.status, 0) << c.flags.size();
         EXPECT_EQ(r.out, expected) << c.flags.size();
         EXPECT_FALSE(r.out.empty());
     }
 }
 
-TEST(dorvanefe_prg, one_byte_file_prints_what_the_views_show)
+TEST(dorvanefe_prg, file_without_load_address_fails_on_standard_error)
 {
-    std::string path = std::string(TEST_BINARY_DIR) + "/prg-cli-one-byte.prg";
-    std::ofstream(path, std::ios::binary) << 'x';
-    run_result hex = run_tool({"hex", path});
-    EXPECT_EQ(hex.status, 0);
-    EXPECT_EQ(hex.out, "");
-    run_result dasm = run_tool({"dasm", path});
-    EXPECT_EQ(dasm.status, 0);
-    EXPECT_EQ(dasm.out, "");
-    run_result basic = run_tool({"basic", path});
-    EXPECT_EQ(basic.status, 0);
-    EXPECT_EQ(basic.out, "\nNot a valid CBM BASIC listing!\n");
+    for (const std::vector<std::uint8_t> &bytes :
+         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0x01}}) {
+        const scratch_file prg(bytes);
+        for (const char *command : {"hex", "dasm", "basic"}) {
+            program_run r = run_tool({command, prg.path});
+            EXPECT_EQ(r.status, 1) << command << " " << bytes.size();
+            EXPECT_EQ(r.out, "") << command;
+            EXPECT_EQ(r.err, "The file '" + prg.path + "' is too short to hold a load address.\n") << command;
+        }
+    }
+}
+
+TEST(dorvanefe_prg, load_address_without_data_prints_what_the_views_show)
+{
+    const scratch_file prg({0x01, 0x08});
+    const struct {
+        const char *command;
+        std::string expected;
+    } cases[] = {
+        {"hex", ""},
+        {"dasm", ""},
+        {"basic", "\nNot a valid CBM BASIC listing!\n"},
+    };
+    for (const auto &c : cases) {
+        program_run r = run_tool({c.command, prg.path});
+        EXPECT_EQ(r.status, 0) << c.command;
+        EXPECT_EQ(r.out, c.expected) << c.command;
+        EXPECT_EQ(r.err, "") << c.command;
+    }
+}
+
+// A listing that cannot be written whole is a failure, whether it is one short write or many.
+TEST(dorvanefe_prg, listing_that_cannot_be_written_fails_on_standard_error)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    std::vector<std::uint8_t> large{0x01, 0x08};
+    for (unsigned i = 0; i < 0x10000; ++i)
+        large.push_back(static_cast<std::uint8_t>(i * 7));
+    const scratch_file prg(large);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"hex", data_path("prg-hello-basic.prg")},
+        {"basic", data_path("prg-hello-basic.prg")},
+        {"basic", data_path("prg-screen-codes.prg")},
+        {"dasm", data_path("dasm-sys-routines.prg")},
+        {"hex", prg.path},
+        {"hex", "--convert", prg.path},
+        {"dasm", "--comment", prg.path},
+    };
+    for (const auto &args : cases) {
+        program_run r = run_tool(args, {.output = "/dev/full"});
+        EXPECT_EQ(r.status, 1) << args.back();
+        EXPECT_EQ(r.err.rfind("Could not write to standard output:\n\n", 0), 0u) << r.err;
+        EXPECT_GT(r.err.size(), std::string("Could not write to standard output:\n\n\n").size()) << r.err;
+    }
+}
+
+// The hex dump and the disassembly read a large file in pieces: far less memory than the file.
+TEST(dorvanefe_prg, large_file_is_listed_in_little_memory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps more than the limit by itself";
+#else
+    const scratch_file prg({0x01, 0x08, 0x41, 0x42});
+    constexpr off_t file_size = 48 << 20;
+    ASSERT_EQ(truncate(prg.path.c_str(), file_size), 0); // a sparse file: no disk space used
+    for (const char *command : {"hex", "dasm"}) {
+        program_run r = run_tool({command, prg.path}, {.output = "/dev/null", .address_space = 32 << 20});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_EQ(r.err, "") << command;
+    }
+    // Byte for byte the text the views build from the whole file: checked where it is short.
+    std::vector<std::uint8_t> whole(static_cast<std::size_t>(file_size), 0);
+    whole[0] = 0x01;
+    whole[1] = 0x08;
+    whole[2] = 0x41;
+    whole[3] = 0x42;
+    std::string expected;
+    ASSERT_TRUE(dasm_listing(whole, dasm_options{}, expected));
+    EXPECT_EQ(run_tool({"dasm", prg.path}).out, expected);
+#endif
 }
 
 TEST(dorvanefe_prg, unreadable_file_fails_on_standard_error)
 {
     const std::string path = std::string(TEST_BINARY_DIR) + "/no-such-dir/missing.prg";
     for (const char *command : {"hex", "dasm", "basic"}) {
-        run_result r = run_tool({command, path});
+        program_run r = run_tool({command, path});
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_EQ(r.out, "") << command;
         EXPECT_EQ(r.err.rfind("Could not load data from file '" + path + "':\n\n", 0), 0u) << r.err;
@@ -150,7 +206,7 @@ TEST(dorvanefe_prg, usage_errors)
         {"hex", data_path("prg-hello-basic.prg"), data_path("prg-screen-codes.prg")},
     };
     for (const auto &args : cases) {
-        run_result r = run_tool(args);
+        program_run r = run_tool(args);
         EXPECT_EQ(r.status, 2) << args.size();
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("Usage: dorvanefe-prg hex [--convert] FILE\n", 0), 0u) << r.err;

@@ -113,6 +113,42 @@ TEST(hex_dump, full_file_fits_the_initial_buffer_and_reports_progress)
               "\nFFF0: EA EA EA EA EA EA EA EA EA EA EA EA EA EA EA EA '................'\n");
 }
 
+// A caller reading the file in pieces gets the same dump as from the whole file.
+TEST(hex_dump, rows_in_pieces_make_the_whole_dump)
+{
+    const std::string full =
+        "\n%04X: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X ";
+    const std::string head = "\n%04X: ", group = "%02X ", missing = "   ", quote = "'", end = "\n";
+    // Equal to the built-in pieces, but formatted row by row as a catalogue's would be.
+    const hex_dump_texts formatted{full.c_str(),    head.c_str(),  group.c_str(),
+                                   missing.c_str(), quote.c_str(), end.c_str()};
+    struct {
+        unsigned load;
+        std::size_t data_length;
+        std::size_t piece;
+    } cases[] = {
+        {0x0801, 1, 16},      {0x0801, 16, 16},           {0x0801, 1000, 32},
+        {0xFFF8, 4099, 1024}, {0x0000, 65536 + 40, 4096},
+    };
+    for (const auto &c : cases) {
+        const auto file = prg(c.load, counting(c.data_length, 0x07));
+        for (const bool convert : {false, true}) {
+            for (const hex_dump_texts &texts : {hex_dump_catalogue_texts(), formatted}) {
+                std::string whole;
+                ASSERT_TRUE(hex_dump(file, convert, whole, nullptr, texts));
+                std::string pieces = "before";
+                for (std::size_t k = 0; k < c.data_length; k += c.piece) {
+                    const auto data = std::span<const std::uint8_t>(file).subspan(2 + k);
+                    hex_dump_rows(data.first(std::min(c.piece, data.size())),
+                                  c.load + static_cast<unsigned>(k), convert, pieces, texts);
+                }
+                pieces += texts.dump_end;
+                EXPECT_EQ(pieces, "before" + whole) << c.data_length << " in pieces of " << c.piece;
+            }
+        }
+    }
+}
+
 TEST(hex_dump, appends_to_existing_text)
 {
     std::string out = "before";

@@ -63,7 +63,7 @@ TEST(layout_bar, colours_per_entry)
     auto entry = [](const char *type, const char *errors, const char *check) {
         report_entry e;
         if (type)
-            e.type_descriptor = type;
+            report_entry_set_type(e, type);
         if (errors)
             e.read_errors = errors;
         if (check)

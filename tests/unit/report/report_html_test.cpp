@@ -12,7 +12,7 @@ report_entry entry(const char *type, const char *errors, const char *check)
     e.coverage = 49;
     e.pulses = 480;
     if (type)
-        e.type_descriptor = type;
+        report_entry_set_type(e, type);
     if (errors)
         e.read_errors = errors;
     if (check)

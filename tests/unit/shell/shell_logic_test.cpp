@@ -20,9 +20,9 @@ TEST(ControlMask, DecodesEachTwoBitFieldFromOpenToRecord)
     };
     const mask_case cases[] = {
         {0, {keep, keep, keep, keep, keep, keep}},
-        {4080, {keep, keep, insensitive, insensitive, insensitive, insensitive}},
-        {1360, {keep, keep, sensitive, sensitive, sensitive, sensitive}},
-        {4085, {sensitive, sensitive, insensitive, insensitive, insensitive, insensitive}},
+        {controls_mask_nothing_attached, {keep, keep, insensitive, insensitive, insensitive, insensitive}},
+        {controls_mask_file_attached, {keep, keep, sensitive, sensitive, sensitive, sensitive}},
+        {controls_mask_batch_done, {sensitive, sensitive, insensitive, insensitive, insensitive, insensitive}},
         {0b10'00'01'00'10'01, {sensitive, insensitive, keep, sensitive, keep, insensitive}},
         {0xF000 | 1, {sensitive, keep, keep, keep, keep, keep}}, // bits past the twelve are ignored
     };
@@ -79,6 +79,25 @@ TEST(CatalogueDir, BuildTreeWhenTheProgramRunsFromIt)
     };
     for (const dir_case &c : cases)
         EXPECT_EQ(catalogue_dir(c.exe, build, installed), c.expected) << c.exe;
+}
+
+TEST(CatalogueDir, RelativeInstalledFolderFollowsTheProgram)
+{
+    struct dir_case {
+        const char *exe;
+        const char *expected;
+    };
+    const char *build = "/src/build/locale";
+    const char *relative = "../share/locale";
+    const dir_case cases[] = {
+        {"/usr/bin/dorvanefe", "/usr/bin/../share/locale"},
+        {"/tmp/prefix/bin/dorvanefe", "/tmp/prefix/bin/../share/locale"},
+        {"/src/build/dorvanefe", build}, // the build tree still wins
+        {"dorvanefe", relative},         // no folder known: left as it is
+        {"", relative},
+    };
+    for (const dir_case &c : cases)
+        EXPECT_EQ(catalogue_dir(c.exe, build, relative), c.expected) << c.exe;
 }
 
 // "08 Jan 2019": two-digit day, English month abbreviation, four-digit year.

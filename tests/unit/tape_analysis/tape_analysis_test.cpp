@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -173,7 +174,7 @@ namespace {
 struct plain_layout {
     std::vector<std::uint16_t> entries;
     std::vector<std::uint32_t> line_index{0};
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> value_lines;  // position, line
+    std::vector<std::uint32_t> offset_map;  // every byte: the line of the value it belongs to
 };
 
 plain_layout lay_out_plainly(const std::vector<std::uint8_t> &image)
@@ -194,8 +195,11 @@ plain_layout lay_out_plainly(const std::vector<std::uint8_t> &image)
             out.line_index.push_back(static_cast<std::uint32_t>(out.entries.size()));
         }
     };
+    // The header's bytes go with the first value, a value's other bytes with the value.
+    out.offset_map.assign(image.size(), 0);
+    std::vector<std::uint32_t> value_lines;
     for (const tape_pulse &p : pulses) {
-        out.value_lines.emplace_back(p.position, line);
+        value_lines.push_back(line);
         if (!p.is_long) {
             entry(static_cast<std::uint16_t>(p.units), p.units);
             continue;
@@ -206,6 +210,10 @@ plain_layout lay_out_plainly(const std::vector<std::uint8_t> &image)
         entry(static_cast<std::uint16_t>(0x8000 | rest), rest);
     }
     out.line_index.push_back(static_cast<std::uint32_t>(out.entries.size()));
+    for (std::size_t k = 0; k < pulses.size(); ++k) {
+        const std::size_t end = k + 1 < pulses.size() ? pulses[k + 1].position : image.size();
+        std::fill(out.offset_map.begin() + pulses[k].position, out.offset_map.begin() + end, value_lines[k]);
+    }
     return out;
 }
 
@@ -231,14 +239,68 @@ TEST(TapeAnalysisLayout, AgreesWithThePlainRulesOnMixedImages)
         for (std::uint32_t i = 0; i < size; ++i) {
             const std::uint32_t r = random(16);
             image.push_back(static_cast<std::uint8_t>(r == 0 ? 0 : r == 1 ? 0xFF : r < 4 ? random(256) : 0x30 + random(40)));
+            if (n % 8 == 7 && r < 3)  // DMP overflows, many of them
+                image.insert(image.end(), {0xFF, 0xFF});
         }
-        analysis_layout layout;
-        ASSERT_EQ(analysis_layout_build(image, layout), analysis_layout_status::ok) << n;
         const plain_layout plain = lay_out_plainly(image);
-        ASSERT_EQ(std::vector<std::uint16_t>(layout.raw_workspace.begin(), layout.raw_workspace.end()), plain.entries) << n;
-        ASSERT_EQ(std::vector<std::uint32_t>(layout.line_index.begin(), layout.line_index.end()), plain.line_index) << n;
-        ASSERT_EQ(layout.offset_map.size(), image.size()) << n;
-        for (const auto &[position, line] : plain.value_lines)
-            ASSERT_EQ(layout.offset_map[position], line) << n << " at " << position;
+        // However the work is shared out, down to pieces of a few bytes (long values and DMP
+        // overflows then lie across the pieces' borders), the arrays are the same.
+        const analysis_layout_split splits[] = {{}, {1 + random(40), 1}, {1 + random(40), 3}, {2 + 2 * random(20), 2}};
+        for (const analysis_layout_split &split : splits) {
+            analysis_layout layout;
+            ASSERT_EQ(analysis_layout_build(image, layout, split), analysis_layout_status::ok) << n;
+            ASSERT_EQ(std::vector<std::uint16_t>(layout.raw_workspace.begin(), layout.raw_workspace.end()), plain.entries) << n;
+            ASSERT_EQ(std::vector<std::uint32_t>(layout.line_index.begin(), layout.line_index.end()), plain.line_index) << n;
+            ASSERT_EQ(std::vector<std::uint32_t>(layout.offset_map.begin(), layout.offset_map.end()), plain.offset_map)
+                << n << " in pieces of " << split.piece_bytes;
+        }
+    }
+}
+
+TEST(TapeAnalysisLayout, LargeImagesAgreeWithThePlainRulesWhicheverWayTheWorkIsShared)
+{
+    // Several pieces of the default size on several threads, and the arrays exactly sized.
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> image;
+    };
+    std::uint32_t seed = 99;
+    auto random = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    auto noisy_tap = [&](std::uint8_t version) {
+        std::vector<std::uint8_t> image = tap_image(version, {});
+        while (image.size() < (std::size_t{5} << 20)) {
+            const std::uint32_t r = random(1000);
+            if (r == 0)
+                image.insert(image.end(), {0, static_cast<std::uint8_t>(random(256)), static_cast<std::uint8_t>(random(256)),
+                                           static_cast<std::uint8_t>(random(4))});
+            else
+                image.push_back(static_cast<std::uint8_t>(r < 10 ? random(256) : 0x30 + random(40)));
+        }
+        return image;
+    };
+    std::vector<std::uint8_t> dmp(tape_header_size, 0);
+    std::memcpy(dmp.data(), "DC2N-TAP-RAW", 12);
+    while (dmp.size() < (std::size_t{3} << 20) + 1) {
+        const std::uint32_t sample = random(50) == 0 ? 0xFFFF : 80 + random(400);
+        dmp.insert(dmp.end(), {static_cast<std::uint8_t>(sample), static_cast<std::uint8_t>(sample >> 8)});
+    }
+    dmp.pop_back();  // a lone last byte
+    const Case cases[] = {{"TAP v1", noisy_tap(1)}, {"TAP v0", noisy_tap(0)}, {"DMP", dmp}};
+    for (const Case &c : cases) {
+        const plain_layout plain = lay_out_plainly(c.image);
+        analysis_layout layout;
+        ASSERT_EQ(analysis_layout_build(c.image, layout, {std::size_t{1} << 20, 4}), analysis_layout_status::ok) << c.what;
+        EXPECT_TRUE(std::equal(layout.raw_workspace.begin(), layout.raw_workspace.end(), plain.entries.begin(),
+                               plain.entries.end())) << c.what;
+        EXPECT_TRUE(std::equal(layout.line_index.begin(), layout.line_index.end(), plain.line_index.begin(),
+                               plain.line_index.end())) << c.what;
+        EXPECT_TRUE(std::equal(layout.offset_map.begin(), layout.offset_map.end(), plain.offset_map.begin(),
+                               plain.offset_map.end())) << c.what;
+        EXPECT_EQ(layout.raw_workspace.capacity(), layout.raw_workspace.size()) << c.what;
+        EXPECT_EQ(layout.line_index.capacity(), layout.line_index.size()) << c.what;
+        EXPECT_EQ(layout.offset_map.capacity(), layout.offset_map.size()) << c.what;
     }
 }

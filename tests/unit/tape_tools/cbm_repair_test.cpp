@@ -301,6 +301,23 @@ TEST_F(repair_write_test, drops_a_twin_that_lies_outside_the_image)
     EXPECT_EQ(out_dir.read("repaired_tools-repair.tap"), with_size_field(expected));
 }
 
+TEST_F(repair_write_test, writes_no_tape_without_the_source_header)
+{
+    // A report of a longer tape (the first stretch cannot be read) or one whose faulty copy
+    // starts inside the header would give a file without a TAP header that reports success.
+    for (long data_start : {5000L, 10L}) {
+        std::vector<report_entry> changed = rows;
+        changed[0].data_start = data_start;
+        repair_state_record state;
+        repair_analyze(changed, state);
+        ASSERT_FALSE(state.regions.empty());
+        EXPECT_EQ(repair_write(changed, state, tape, out_dir.path()).status, repair_status::cannot_create_output)
+            << data_start;
+        EXPECT_TRUE(out_dir.names().empty()) << data_start;
+    }
+    EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
+}
+
 TEST_F(repair_write_test, refuses_without_regions_source_or_destination)
 {
     repair_state_record empty;
@@ -348,7 +365,7 @@ TEST(repair_round_trip, repaired_tape_reads_back_with_every_checkbyte_ok)
         {"REPEAT data", cbm_copy::data_repeat, 99, "H1 H2 P D1 D2 P H1 H2 P D1 D2 P "},
     };
     for (const fault_case &c : cases) {
-        std::vector<cbm_file> files = {tools_cbm_file("ONE", 0x0801, 200), tools_cbm_file("TWO", 0xC000, 120)};
+        std::vector<cbm_file> files = {cbm_test_file("ONE", 0x0801, 200), cbm_test_file("TWO", 0xC000, 120)};
         files[0].faults.flips.push_back({c.copy, c.byte, 2, true});
         files[0].faults.noise_after = 300;
         bytes image = cbm_track_to_tap(cbm_encode_files(files, {}), 1);

@@ -99,6 +99,21 @@ TEST_F(editor_save_test, leaves_out_a_stretch_outside_the_image)
     EXPECT_EQ(out_dir.read("edited_tools-four.tap"), saved({{0, 199}}));
 }
 
+TEST_F(editor_save_test, writes_no_tape_without_the_source_header)
+{
+    // The first run holds the header; a report of a longer tape, or one whose first row ends
+    // inside the header, would give a file without a TAP header that reports success.
+    std::vector<report_entry> longer = four_rows({false, true, false, false});
+    longer[0].end_offset = 5000;
+    std::vector<report_entry> inside = four_rows({false, true, false, false});
+    inside[0].end_offset = 10;
+    for (const auto &rows : {longer, inside}) {
+        EXPECT_EQ(editor_save(rows, tape, out_dir.path()).status, editor_status::cannot_create_output);
+        EXPECT_TRUE(out_dir.names().empty());
+    }
+    EXPECT_EQ(source_dir.read("tools-four.tap"), image);
+}
+
 TEST_F(editor_save_test, refuses_without_changes_source_or_destination)
 {
     EXPECT_EQ(editor_save(four_rows({false, false, false, false}), tape, out_dir.path()).status,
@@ -142,7 +157,7 @@ namespace {
 // Dropping the unreadable stretches of a recorded tape leaves every file readable.
 TEST(editor_round_trip, excluding_unrecognized_entries_keeps_the_files)
 {
-    std::vector<cbm_file> files = {tools_cbm_file("ONE", 0x0801, 200), tools_cbm_file("TWO", 0xC000, 120)};
+    std::vector<cbm_file> files = {cbm_test_file("ONE", 0x0801, 200), cbm_test_file("TWO", 0xC000, 120)};
     files[0].faults.noise_after = 300;
     files[1].faults.noise_after = 50;
     bytes image = cbm_track_to_tap(cbm_encode_files(files, {}), 1);

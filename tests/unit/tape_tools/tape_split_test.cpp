@@ -227,7 +227,7 @@ namespace {
 // Two recorded programs split into two tapes that each read back whole.
 TEST(split_round_trip, each_chunk_holds_one_program_that_reads_back)
 {
-    std::vector<cbm_file> files = {tools_cbm_file("ONE", 0x0801, 200), tools_cbm_file("TWO", 0xC000, 120)};
+    std::vector<cbm_file> files = {cbm_test_file("ONE", 0x0801, 200), cbm_test_file("TWO", 0xC000, 120)};
     files[0].faults.noise_after = 10;  // too short to count as data
     bytes image = cbm_track_to_tap(cbm_encode_files(files, {}), 1);
     scratch_dir dir;

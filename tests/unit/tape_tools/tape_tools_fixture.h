@@ -5,7 +5,6 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cbm_test_file.h"
+#include "folder_files.h"
 #include "report/report_entry.h"
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_scan.h"
@@ -68,12 +69,7 @@ public:
     }
     ~scratch_dir()
     {
-        GDir *dir = g_dir_open(path_.c_str(), 0, nullptr);
-        if (dir) {
-            while (const gchar *name = g_dir_read_name(dir))
-                g_remove(file(name).c_str());
-            g_dir_close(dir);
-        }
+        folder_empty(path_);
         g_rmdir(path_.c_str());
     }
     scratch_dir(const scratch_dir &) = delete;
@@ -95,18 +91,7 @@ public:
             return std::nullopt;
         return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        GDir *dir = g_dir_open(path_.c_str(), 0, nullptr);
-        if (dir) {
-            while (const gchar *name = g_dir_read_name(dir))
-                found.push_back(name);
-            g_dir_close(dir);
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
+    std::vector<std::string> names() const { return folder_names(path_); }
 
     // Makes name a link to /dev/full, where every write fails as on a full disk.
     bool full_disk(const std::string &name) const { return symlink("/dev/full", file(name).c_str()) == 0; }
@@ -127,7 +112,7 @@ inline report_entry tools_row(int index, const char *type, long offset, long end
 {
     report_entry row;
     row.index = index;
-    row.type_descriptor = type;
+    report_entry_set_type(row, type);
     row.file_name = std::move(name);
     row.offset = offset;
     row.end_offset = end_offset;
@@ -186,15 +171,4 @@ inline std::string tools_kinds(const std::vector<cbm_tape_entry> &entries)
         }
     }
     return text;
-}
-
-// A file of length bytes loading at load.
-inline cbm_file tools_cbm_file(const std::string &name, std::uint16_t load, std::size_t length)
-{
-    cbm_file file;
-    file.name = name;
-    file.prg = {static_cast<std::uint8_t>(load), static_cast<std::uint8_t>(load >> 8)};
-    for (std::size_t i = 0; i < length; ++i)
-        file.prg.push_back(static_cast<std::uint8_t>(i * 37 + name.size()));
-    return file;
 }

@@ -1,0 +1,139 @@
+// A tape image as a stranger may hand it over: header, pulses, the constant-memory walker that
+// the scanners and the analysis use, and the TAP writer's coding read back.
+#include "fuzz_targets.h"
+#include "harness_support.h"
+
+#include <cstdio>
+
+#include "tape/tape_format.h"
+
+namespace
+{
+
+bool same_pulse(const tape_pulse &a, const tape_pulse &b)
+{
+    return a.position == b.position && a.units == b.units && a.is_long == b.is_long;
+}
+
+std::string at(std::size_t i)
+{
+    return "pulse " + std::to_string(i);
+}
+
+// The walker gives the pulses of the decoder, and going back to a mark or to a pulse's
+// position reads the same pulses again.
+void check_walker(std::span<const std::uint8_t> image, const tape_header &header,
+                  const std::vector<tape_pulse> &pulses, std::uint32_t controls)
+{
+    tape_pulse_reader reader(image, header);
+    tape_pulse p;
+    std::size_t i = 0;
+    while (reader.next(p)) {
+        if (!FUZZ_CHECK(i < pulses.size() && same_pulse(p, pulses[i]), at(i)))
+            return;
+        ++i;
+        FUZZ_CHECK(reader.position() == (i < pulses.size() ? pulses[i].position : image.size()), at(i));
+    }
+    FUZZ_CHECK(i == pulses.size() && reader.at_end(), "");
+    if (pulses.empty())
+        return;
+
+    const std::size_t from = (controls & 0xFFFF) % pulses.size();
+    const std::size_t count = std::min<std::size_t>(controls >> 16 & 0xFF, pulses.size() - from);
+    tape_pulse_reader again(image, header);
+    again.seek(pulses[from].position);
+    const tape_pulse_reader::mark mark = again.save();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!FUZZ_CHECK(again.next(p), at(from + k)))
+                return;
+            // A seek forgets the DMP overflow state that decides whether a pulse is long.
+            FUZZ_CHECK(p.position == pulses[from + k].position && p.units == pulses[from + k].units,
+                       at(from + k));
+        }
+        again.restore(mark);
+    }
+}
+
+// Pulses written by the TAP writer read back with the lengths they were written with.
+void check_tap_coding(std::span<const std::uint8_t> image, const tape_header &header,
+                      const std::vector<tape_pulse> &pulses)
+{
+    if (tape_header_is_dmp(header) || header.version > 2)
+        return;
+    std::vector<std::uint8_t> written(image.begin(), image.begin() + tape_header_size);
+    for (const tape_pulse &p : pulses)
+        tap_pulse_append(written, p.units * tape_cycles_per_unit, header.version);
+    tap_size_field_set(written);
+    tape_header again;
+    if (!FUZZ_CHECK(tape_header_parse(written, again), ""))
+        return;
+    FUZZ_CHECK(again.data_size == written.size() - tape_header_size, "the size field holds the data size");
+    const std::vector<tape_pulse> read = tape_pulses_decode(written, again);
+    if (!FUZZ_CHECK(read.size() == pulses.size(), std::to_string(read.size()) + " pulses read back"))
+        return;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        if (!FUZZ_CHECK(read[i].units == pulses[i].units, at(i)))
+            return;
+}
+
+// The size field a tool fixes in its open output file is the data size; nothing else changes.
+void check_size_field_fix(std::span<const std::uint8_t> image)
+{
+    std::FILE *file = std::tmpfile();
+    if (!file)
+        return;
+    std::fwrite(image.data(), 1, image.size(), file);
+    tap_size_field_fix(file);
+    std::vector<std::uint8_t> back(image.size() + 4);
+    std::rewind(file);
+    const std::size_t n = std::fread(back.data(), 1, back.size(), file);
+    std::fclose(file);
+    if (!FUZZ_CHECK(n == image.size(), std::to_string(n) + " bytes"))
+        return;
+    back.resize(n);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        if (i < tape_offset_data_size || i >= tape_offset_data_size + 4)
+            FUZZ_CHECK(back[i] == image[i], "byte " + std::to_string(i));
+    tape_header header;
+    if (FUZZ_CHECK(tape_header_parse(back, header), ""))
+        FUZZ_CHECK(header.data_size == image.size() - tape_header_size, "");
+}
+
+} // namespace
+
+int fuzz_tape_format(const std::uint8_t *data, std::size_t size)
+{
+    fuzz_input in(data, size);
+    const std::span<const std::uint8_t> image = in.rest();
+    fuzz_input controls = in;
+    const std::uint32_t walk = controls.take_u32();
+
+    tape_header_describe(nullptr);
+    tape_header header;
+    const bool parsed = tape_header_parse(image, header);
+    if (!FUZZ_CHECK(parsed == (image.size() >= tape_header_size), ""))
+        return 0;
+    if (!parsed)
+        return 0;
+    const tape_header_texts texts = tape_header_describe(&header);
+    FUZZ_CHECK(!texts.kind.empty() && !texts.platform.empty() && !texts.video.empty(), "");
+    FUZZ_CHECK(tape_cpu_clock(header) > 0, "");
+    tape_header_is_known(header);
+
+    const std::vector<tape_pulse> pulses = tape_pulses_decode(image, header);
+    for (std::size_t i = 0; i < pulses.size(); ++i) {
+        const tape_pulse &p = pulses[i];
+        const std::size_t earliest = i == 0 ? tape_header_size : pulses[i - 1].position + 1;
+        if (!FUZZ_CHECK(i == 0 ? p.position == earliest : p.position >= earliest, at(i)))
+            break;
+        FUZZ_CHECK(p.position < image.size(), at(i));
+        FUZZ_CHECK(p.units <= tape_units_max, at(i));
+    }
+
+    check_walker(image, header, pulses, walk);
+    check_tap_coding(image, header, pulses);
+    if ((walk >> 24 & 0x0F) == 0)
+        check_size_field_fix(image);
+    return 0;
+}

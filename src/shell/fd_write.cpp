@@ -1,0 +1,23 @@
+// Writing to an open file whole (see fd_write.h).
+#include "shell/fd_write.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+int fd_write_whole(int fd, const void *data, std::size_t size)
+{
+    const char *next = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, next, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// dorvanefe-tape merge: Merge Dumps for a terminal.
+#include "shell/cli_output.h"
+#include "shell/i18n.h"
+#include "tape/cli/tape_tools_commands.h"
+#include "tape/merge_dumps_write.h"
+
+int tape_cli_merge(int argc, char **argv)
+{
+    tape_cli_line line;
+    if (const auto status = tape_cli_options(argc, argv, {"-o"}, line))
+        return *status;
+    if (line.operands.size() < 2)
+        return tape_cli_misused(_("Name the base dump and at least one other dump of the same cassette."));
+    merge_request request;
+    request.dumps = line.operands;
+    if (const std::string *output = line.option("-o")) {
+        if (output->empty())
+            return tape_cli_misused(_("-o needs the name of the merged tape."));
+        request.output = *output;
+    }
+
+    const merge_outcome outcome = merge_run(request);
+    cli_output out;
+    out.text() = outcome.log;
+    const int printed = out.finish();
+    switch (outcome.status) {
+    case merge_status::done:
+        if (printed != cli_ok)
+            return printed;
+        return outcome.plan.all_recovered() ? cli_ok : cli_failed;
+    case merge_status::cannot_write:
+        cli_fail(outcome.message);
+        return cli_failed;
+    case merge_status::too_few_dumps:
+    case merge_status::duplicate_dump:
+    case merge_status::output_is_input:
+    case merge_status::cannot_read:
+        break;
+    }
+    cli_fail(outcome.message);
+    return cli_usage;
+}

@@ -1,0 +1,51 @@
+// dorvanefe-tape repair: CBM File Repair on a console report, every region fixed.
+#include "shell/cli_output.h"
+#include "shell/i18n.h"
+#include "tape/cbm_repair.h"
+#include "tape/cli/tape_tools_commands.h"
+#include "tape/tape_tools_io.h"
+
+int tape_cli_repair(int argc, char **argv)
+{
+    tape_cli_line line;
+    if (const auto status = tape_cli_options(argc, argv, {"--report"}, line))
+        return *status;
+    report_tool_input input;
+    if (const auto status = report_tool_read(line, _("You can only analyze and repair TAP files."), input))
+        return *status;
+
+    repair_state_record state;
+    cli_output out;
+    out.text() = repair_analyze(input.rows, state);
+    const std::string name = tape_base_name(input.tape);
+    bool failed = false;
+    if (state.fixable_count == 0) {
+        out.text() += _("No file to repair.");
+        out.text() += '\n';
+    } else {
+        const repair_result result = repair_write(input.rows, state, input.tape, input.folder);
+        switch (result.status) {
+        case repair_status::done:
+            out.text() += text_printf(_("Operation finished. Check file:\nrepaired_%s"), name.c_str());
+            out.text() += '\n';
+            break;
+        case repair_status::no_file:
+            break;
+        case repair_status::cannot_open_source:
+            out.finish();
+            cli_fail(_("Could not open source TAP."));
+            return cli_usage;
+        case repair_status::cannot_create_output:
+            failed = true;
+            break;
+        }
+    }
+    const int printed = out.finish();
+    if (failed)
+        return cli_fail(text_printf(_("Could not create destination TAP %s."),
+                                   tape_output_path(input.folder, text_printf(_("repaired_%s"), name.c_str())).c_str()));
+    if (printed != cli_ok)
+        return printed;
+    // Faulty copies without a healthy twin stay as they are: the tape is repaired in part only.
+    return state.faulty_count > state.fixable_count ? cli_failed : cli_ok;
+}

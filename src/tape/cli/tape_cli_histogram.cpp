@@ -1,0 +1,106 @@
+// dorvanefe-tape histogram TAPE [--from OFFSET] [--to OFFSET]: one line per pulse length that
+// occurs with its count, the long pulses, then the caption the Tape Analysis page shows with
+// the ROM loader's peaks and the speed deviation.
+#include "tape/cli/tape_cli_histogram.h"
+
+#include "shell/cli_input.h"
+#include "shell/cli_output.h"
+#include "shell/i18n.h"
+#include "tape/cli/tape_cli.h"
+#include "tape/tape_histogram.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+// A file offset in decimal, or in hex after "0x" (as a hex dump shows it).
+std::optional<std::uint64_t> offset_value(std::string_view text)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+int usage_error(const std::string &reason)
+{
+    return cli_usage_error(reason + "\n\n" + tape_cli_usage());
+}
+
+// A tape that cannot be read is told like a usage error's status.
+int unreadable(const std::string &message)
+{
+    cli_fail(message);
+    return cli_usage;
+}
+
+} // namespace
+
+int tape_cli_histogram(int argc, char **argv)
+{
+    tape_cli_line line;
+    if (!tape_cli_parse(argc, argv, {"--from", "--to"}, {}, line) || line.operands.size() != 1)
+        return cli_usage_error(tape_cli_usage());
+    tape_offset_range range;
+    const bool ranged = line.has("--from") || line.has("--to");
+    for (const auto &[name, value] : line.options) {
+        const auto offset = offset_value(value);
+        if (!offset)
+            return usage_error(
+                text_printf(_("%s needs a file offset, not '%s'."), name.c_str(), value.c_str()));
+        (name == "--from" ? range.first : range.last) = *offset;
+    }
+    if (range.first > range.last)
+        return usage_error(text_printf(_("The range ends at offset %llu, before it starts at %llu."),
+                                      static_cast<unsigned long long>(range.last),
+                                      static_cast<unsigned long long>(range.first)));
+
+    const std::string &path = line.operands.front();
+    cli_input in;
+    std::span<const std::uint8_t> image;
+    if (!in.open(path.c_str()) || !in.read_all(image))
+        return unreadable(
+            text_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), in.reason().c_str()));
+    tape_header header;
+    if (!tape_header_parse(image, header))
+        return unreadable(
+            text_printf(_("The file '%s' is too short to hold the header of a tape image."), path.c_str()));
+    if (range.first >= image.size())
+        return cli_fail(text_printf(
+            _("The range starts at offset %llu, past the end of the tape (%llu bytes)."),
+            static_cast<unsigned long long>(range.first), static_cast<unsigned long long>(image.size())));
+    // The caption names the stretch that was counted: from the first pulse, up to the last byte.
+    if (!line.has("--from") && range.last >= tape_header_size)
+        range.first = tape_header_size;
+    range.last = std::min<std::uint64_t>(range.last, image.size() - 1);
+
+    const tape_histogram histogram = tape_histogram_count(image, range);
+    cli_output out;
+    std::string &text = out.text();
+    for (unsigned length = 0; length <= histogram_lengths; ++length)
+        if (histogram.counts[length] != 0)
+            text += text_printf("%3u  $%02X  %llu\n", length, length,
+                               static_cast<unsigned long long>(histogram.counts[length]));
+    if (histogram.long_pulses != 0)
+        text += text_printf(_("long  %llu\n"), static_cast<unsigned long long>(histogram.long_pulses));
+    if (histogram.overflows != 0)
+        text += text_printf(_("overflows  %llu\n"), static_cast<unsigned long long>(histogram.overflows));
+    text += '\n';
+    const histogram_peaks peaks =
+        tape_histogram_find_peaks(histogram, cbm_pulse_ideals_for(header.platform, header.video));
+    for (const std::string &caption :
+         tape_histogram_caption(histogram, peaks, header,
+                                ranged ? histogram_scope::offsets : histogram_scope::whole_image, range))
+        text += caption + '\n';
+    return out.finish();
+}

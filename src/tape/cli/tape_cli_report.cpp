@@ -1,0 +1,79 @@
+// What the report-based subcommands of dorvanefe-tape share: their options, the tape and the
+// report that must describe it.
+#include <glib.h>
+
+#include <cerrno>
+
+#include "shell/cli_output.h"
+#include "shell/i18n.h"
+#include "tape/cli/tape_tools_commands.h"
+#include "tape/tape_format.h"
+#include "tape/tape_tools_io.h"
+
+int tape_cli_misused(const std::string &message)
+{
+    cli_fail(message);
+    return cli_usage_error(tape_cli_usage());
+}
+
+std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
+                                    tape_cli_line &line)
+{
+    if (!tape_cli_parse(argc, argv, valued, {"--help"}, line))
+        return cli_usage_error(tape_cli_usage());
+    if (line.has("--help")) {
+        cli_output out;
+        out.text() = tape_cli_usage();
+        return out.finish();
+    }
+    return std::nullopt;
+}
+
+std::optional<int> report_tool_read(const tape_cli_line &line, const char *refusal, report_tool_input &input)
+{
+    const std::string *report = line.option("--report");
+    if (line.operands.size() != 1 || !report)
+        return tape_cli_misused(_("Name one tape and its report: TAPE --report REPORT."));
+    input.tape = line.operands.front();
+
+    tape_source source;
+    if (!tape_source_open(input.tape, source)) {
+        const int error = g_file_test(input.tape.c_str(), G_FILE_TEST_IS_DIR) ? EISDIR : errno;
+        cli_fail(text_printf(_("Could not read %s: %s"), input.tape.c_str(), g_strerror(error)));
+        return cli_usage;
+    }
+    tape_header header;
+    if (!tape_header_read(input.tape, header) || !tape_header_is_known(header)) {
+        cli_fail(text_printf(_("%s is not a TAP or DMP tape image."), input.tape.c_str()));
+        return cli_usage;
+    }
+
+    gchar *contents = nullptr;
+    gsize length = 0;
+    GError *error = nullptr;
+    if (!g_file_get_contents(report->c_str(), &contents, &length, &error)) {
+        const std::string reason = error->message;
+        g_error_free(error);
+        return cli_fail(text_printf(_("Could not read the report %s: %s"), report->c_str(), reason.c_str()));
+    }
+    report_parse_text(std::string_view(contents, length), input.rows, input.summary);
+    g_free(contents);
+    for (report_entry &row : input.rows)
+        report_entry_texts_to_utf8(row); // as the window's list holds them
+
+    // Offsets of another tape would cut this one at the wrong places.
+    const long described = input.summary.data_size + static_cast<long>(tape_header_size);
+    bool inside = input.summary.data_size > 0 && described == source.length;
+    for (const report_entry &row : input.rows)
+        inside = inside && row.offset >= 0 && row.end_offset < source.length;
+    if (!inside)
+        return cli_fail(text_printf(_("The report %s does not describe the tape %s."), report->c_str(),
+                                   input.tape.c_str()));
+    if (!tape_is_tap_name(input.tape))
+        return cli_fail(refusal);
+
+    gchar *folder = g_path_get_dirname(input.tape.c_str());
+    input.folder = folder;
+    g_free(folder);
+    return std::nullopt;
+}

@@ -1,0 +1,244 @@
+// Merge Dumps: recording the decided blocks into the base, and writing the merged tape.
+#include "tape/merge_dumps_write.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+
+#include "shell/i18n.h"
+#include "shell/text_printf.h"
+#include "tape/cbm_rom_encode.h"
+#include "tape/cbm_rom_format.h"
+#include "tape/tape_file_replace.h"
+#include "tape/tape_tools_io.h"
+
+namespace
+{
+
+// The silences the ROM routines leave between a header and its data and after a file.
+const cbm_encode_options recording{};
+
+// Pulses before a copy's first data byte that are its countdown, and after its checkbyte that
+// are its end-of-data marker; what else lies between its first and last pulse is pilot and trailer.
+constexpr std::size_t countdown_pulses = cbm_countdown_length * cbm_pulses_per_byte;
+constexpr std::size_t checkbyte_and_marker_pulses = cbm_pulses_per_byte + cbm_marker_pulses;
+
+// Appends pulses coded as the base codes its own.
+class pulse_writer
+{
+  public:
+    pulse_writer(const tape_header &header, std::vector<std::uint8_t> &out)
+        : header_(header), out_(out), dmp_(tape_header_is_dmp(header)), clock_(tape_cpu_clock(header))
+    {
+    }
+
+    void cycles(std::uint32_t cycles)
+    {
+        if (dmp_)
+            dmp_pulse_append(out_, cycles, header_);
+        else
+            tap_pulse_append(out_, cycles, header_.version);
+    }
+    void shorts(std::size_t count)
+    {
+        if (!dmp_) {
+            out_.insert(out_.end(), count, cbm_pulse_short);
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            cycles(cbm_pulse_short * tape_cycles_per_unit);
+    }
+    void copy(std::span<const std::uint8_t> block, bool first_copy)
+    {
+        units_.clear();
+        cbm_encode_block(units_, block, first_copy);
+        if (!dmp_) {
+            // Every pulse of a copy fits one byte of a TAP image.
+            out_.insert(out_.end(), units_.begin(), units_.end());
+            return;
+        }
+        for (std::uint32_t u : units_)
+            cycles(u * tape_cycles_per_unit);
+    }
+    void pause(std::uint32_t ms) { cycles(static_cast<std::uint32_t>(std::uint64_t{ms} * clock_ / 1000)); }
+    // A block as the ROM routines save it: pilot, FIRST copy, gap, REPEAT copy, trailer.
+    void saved_block(std::span<const std::uint8_t> block, std::size_t pilot)
+    {
+        shorts(pilot);
+        copy(block, true);
+        shorts(cbm_gap_between_copies);
+        copy(block, false);
+        shorts(cbm_trailer_after_repeat);
+    }
+
+  private:
+    const tape_header &header_;
+    std::vector<std::uint8_t> &out_;
+    bool dmp_;
+    std::uint32_t clock_;
+    std::vector<std::uint32_t> units_; // the pulses of the copy being recorded
+};
+
+// Pulses whose coding starts in [from, to).
+std::size_t pulses_between(const merge_dump &base, std::uint32_t from, std::uint32_t to)
+{
+    tape_pulse_reader reader(base.image, base.header);
+    reader.seek(from);
+    tape_pulse pulse;
+    std::size_t count = 0;
+    while (reader.position() < to && reader.next(pulse))
+        ++count;
+    return count;
+}
+
+std::size_t less(std::size_t a, std::size_t b)
+{
+    return a > b ? a - b : 0;
+}
+
+void record_change(const merge_dump &base, const merge_plan &plan, const merge_change &change, pulse_writer &out)
+{
+    const merge_file &file = plan.files[change.file];
+    switch (change.kind) {
+    case merge_change_kind::copy: {
+        const cbm_tape_entry &copy = base.entries[change.entry];
+        const std::size_t pilot = less(pulses_between(base, copy.offset, copy.data_start), countdown_pulses);
+        const std::size_t trailer =
+            less(pulses_between(base, copy.data_end, copy.end_offset + 1), checkbyte_and_marker_pulses);
+        out.shorts(pilot);
+        out.copy(change.header ? file.header.bytes : file.data.bytes, change.first_copy);
+        out.shorts(trailer);
+        return;
+    }
+    case merge_change_kind::header_block:
+        out.saved_block(file.header.bytes, cbm_pilot_header);
+        out.pause(recording.header_data_pause_ms);
+        return;
+    case merge_change_kind::data_block:
+        out.pause(recording.header_data_pause_ms);
+        out.saved_block(file.data.bytes, cbm_pilot_data);
+        return;
+    case merge_change_kind::whole_file:
+        // At the end of the base, after whatever it ends with.
+        if (change.start >= base.image.size())
+            out.pause(recording.file_gap_ms);
+        out.saved_block(file.header.bytes, cbm_pilot_header);
+        if (file.data.decided()) {
+            out.pause(recording.header_data_pause_ms);
+            out.saved_block(file.data.bytes, cbm_pilot_data);
+        }
+        out.pause(recording.file_gap_ms);
+        return;
+    }
+}
+
+} // namespace
+
+std::string merge_output_path(const std::string &base_path)
+{
+    const std::string name = text_printf(_("merged_%s"), tape_base_name(base_path).c_str());
+    // A base named without its folder gets its merged tape named so too.
+    if (tape_base_name(base_path) == base_path)
+        return name;
+    gchar *folder = g_path_get_dirname(base_path.c_str());
+    std::string path = tape_output_path(folder, name);
+    g_free(folder);
+    return path;
+}
+
+std::vector<std::uint8_t> merge_tape_bytes(const merge_dump &base, const merge_plan &plan)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(base.image.size() + base.image.size() / 8);
+    pulse_writer writer(base.header, out);
+    const bool dmp = tape_header_is_dmp(base.header);
+    std::size_t position = 0;
+    for (const merge_change &change : plan.changes) {
+        if (change.start < position || change.end > base.image.size())
+            continue; // a plan made for another base
+        out.insert(out.end(), base.image.begin() + position, base.image.begin() + change.start);
+        // A DMP dump that stops inside its last sample ends in a lone byte, read as a sample by
+        // itself: a 0 high byte makes it the same sample whole, so that what follows is read
+        // from its first byte, not one byte off.
+        if (dmp && (out.size() - tape_header_size) % 2 != 0)
+            out.push_back(0);
+        record_change(base, plan, change, writer);
+        position = change.end;
+    }
+    out.insert(out.end(), base.image.begin() + position, base.image.end());
+    if (!dmp)
+        tap_size_field_set(out);
+    return out;
+}
+
+merge_write_result merge_tape_write(std::span<const std::uint8_t> bytes, const std::string &out_path,
+                                    std::span<const std::string> inputs)
+{
+    for (const std::string &input : inputs)
+        if (tape_same_file(out_path, input))
+            return {merge_write_status::output_is_input, {}};
+
+    if (const int error = tape_file_replace(out_path, bytes); error != 0)
+        return {merge_write_status::cannot_write, g_strerror(error)};
+    return {};
+}
+
+merge_outcome merge_run(const merge_request &request, const merge_progress &progress)
+{
+    merge_outcome outcome;
+    if (request.dumps.size() < 2) {
+        outcome.status = merge_status::too_few_dumps;
+        outcome.message = _("Merging needs at least two dumps of the same cassette.");
+        return outcome;
+    }
+    // A dump given twice would count its copies twice in every vote.
+    for (std::size_t i = 0; i < request.dumps.size(); ++i)
+        for (std::size_t j = i + 1; j < request.dumps.size(); ++j)
+            if (tape_same_file(request.dumps[i], request.dumps[j])) {
+                outcome.status = merge_status::duplicate_dump;
+                outcome.message = text_printf(_("%s is given twice: each dump counts once."), request.dumps[j].c_str());
+                return outcome;
+            }
+    outcome.output = request.output.empty() ? merge_output_path(request.dumps.front()) : request.output;
+    const auto refuse_output = [&outcome] {
+        outcome.status = merge_status::output_is_input;
+        outcome.message = text_printf(_("%s is one of the dumps being merged: the merge never writes over a dump."),
+                                      outcome.output.c_str());
+        return outcome;
+    };
+    // Said before the dumps are read, and checked again as the tape is written.
+    if (request.write)
+        for (const std::string &dump : request.dumps)
+            if (tape_same_file(outcome.output, dump))
+                return refuse_output();
+
+    std::vector<merge_dump> dumps;
+    const merge_read_result read = merge_dumps_load(request.dumps, dumps, progress);
+    if (read.status != merge_read_status::read) {
+        outcome.status = merge_status::cannot_read;
+        outcome.message = merge_read_message(read);
+        return outcome;
+    }
+    outcome.plan = merge_dumps_plan(dumps);
+    outcome.log = merge_log_text(outcome.plan);
+    if (!request.write)
+        return outcome;
+
+    const std::vector<std::uint8_t> bytes = merge_tape_bytes(dumps.front(), outcome.plan);
+    dumps.clear();
+    const merge_write_result written = merge_tape_write(bytes, outcome.output, request.dumps);
+    switch (written.status) {
+    case merge_write_status::written:
+        outcome.log += text_printf(_("Merged tape written: %s\n"), outcome.output.c_str());
+        break;
+    case merge_write_status::output_is_input:
+        outcome.log.clear();
+        return refuse_output();
+    case merge_write_status::cannot_write:
+        outcome.status = merge_status::cannot_write;
+        outcome.message =
+            text_printf(_("Could not write the merged tape %s: %s"), outcome.output.c_str(), written.reason.c_str());
+        break;
+    }
+    return outcome;
+}

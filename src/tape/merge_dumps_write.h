@@ -1,0 +1,61 @@
+// Merge Dumps: the merged tape, and the whole merge as the window and dorvanefe-tape run it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tape/merge_dumps.h"
+
+// "merged_" and the base's name, beside the base.
+std::string merge_output_path(const std::string &base_path);
+
+// The merged tape: the base pulse for pulse, with each change of the plan made. A copy the
+// base holds damaged becomes the ideal recording of the decided bytes, as the same copy kind
+// with the base's own lengths of pilot and trailer; blocks and files the base lacks are
+// recorded as the ROM routines save them. The pulses are coded as the base codes its own (TAP
+// of its version, or DMP samples); a TAP's size field is set.
+std::vector<std::uint8_t> merge_tape_bytes(const merge_dump &base, const merge_plan &plan);
+
+enum class merge_write_status {
+    written,
+    output_is_input, // the output is one of the dumps (the same file under any name)
+    cannot_write,    // creating, writing or naming the file failed; nothing is left behind
+};
+
+struct merge_write_result {
+    merge_write_status status = merge_write_status::written;
+    std::string reason; // the system's reason for cannot_write
+};
+
+// Writes bytes to out_path through a new file beside it that takes the name once complete, so
+// a failed write leaves no half-written tape and an earlier file of that name as it was.
+merge_write_result merge_tape_write(std::span<const std::uint8_t> bytes, const std::string &out_path,
+                                    std::span<const std::string> inputs);
+
+// The whole merge: read the dumps, decide, and (when asked) write the merged tape.
+struct merge_request {
+    std::vector<std::string> dumps; // the base first
+    std::string output;             // empty: merge_output_path of the base
+    bool write = true;              // false: the analysis alone
+};
+
+enum class merge_status {
+    done,            // analysed, and written when asked
+    too_few_dumps,   // fewer than two dumps
+    duplicate_dump,  // a dump given twice (the same file under any name)
+    cannot_read,     // a dump cannot be read or is not a tape image
+    output_is_input, // the output would replace a dump
+    cannot_write,    // the output could not be written
+};
+
+struct merge_outcome {
+    merge_status status = merge_status::done;
+    merge_plan plan;
+    std::string output;  // the path of the merged tape
+    std::string log;     // the merge log, and the line naming the tape once written
+    std::string message; // why the merge stopped, for anything but done
+};
+
+merge_outcome merge_run(const merge_request &request, const merge_progress &progress = {});

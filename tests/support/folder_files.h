@@ -1,0 +1,35 @@
+// The files of a folder the tests and the fuzz harnesses write into: listed and removed.
+#pragma once
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// The names in a folder, sorted; empty when it cannot be read.
+inline std::vector<std::string> folder_names(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (GDir *dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const gchar *name = g_dir_read_name(dir))
+            names.push_back(name);
+        g_dir_close(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Removes every file of a folder (an empty folder in it too).
+inline void folder_empty(const std::string &folder)
+{
+    if (GDir *dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const gchar *name = g_dir_read_name(dir)) {
+            gchar *path = g_build_filename(folder.c_str(), name, nullptr);
+            g_remove(path);
+            g_free(path);
+        }
+        g_dir_close(dir);
+    }
+}

@@ -1,0 +1,35 @@
+// Running a program of the build as a user would, for the tests of the command-line programs:
+// its standard output, standard error and exit status, in a language that does not change the
+// texts compared, optionally with its output going to a file, its memory bounded, or as a user
+// who may not write into a folder even when the tests run as root.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct program_run {
+    int status = -1; // the exit status; -1 when the program did not exit on its own
+    std::string out;
+    std::string err;
+};
+
+// The exit status of a run that could not take on the unprivileged account.
+constexpr int unprivileged_refused = 125;
+
+struct program_setup {
+    // Standard output goes to this file (/dev/full: a full disk) instead of being captured.
+    const char *output = nullptr;
+    // How many bytes of memory the program may map; 0: no bound.
+    std::size_t address_space = 0;
+    // Runs as an unprivileged account (nobody) when the tests run as root, who may write anywhere.
+    bool unprivileged = false;
+    // Set (nullopt: removed) after LC_ALL=C and the removal of LANGUAGE.
+    std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
+};
+
+// Runs program (a full path) with args and waits for it to end; a program that cannot be
+// started is a test failure.
+program_run run_program(const std::string &program, std::vector<std::string> args, const program_setup &setup = {});

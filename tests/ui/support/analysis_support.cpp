@@ -1,0 +1,47 @@
+// Steps of the UI tests of the Tape Analysis page (see analysis_support.h).
+#include "analysis_support.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstring>
+
+#include "tape/analysis_view.h"
+#include "ui_support.h"
+
+namespace ui {
+
+bool analysis_page_show()
+{
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(w("notebook_main")), 4);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(w("notebook_tools")), 3);
+    return pump_until([] { return analysis_status().area_ready; });
+}
+
+std::vector<std::uint8_t> analysis_lines_tape(int lines)
+{
+    std::vector<std::uint8_t> image(20, 0);
+    std::memcpy(image.data(), "C64-TAPE-RAW", 12);
+    image[12] = 1;
+    const std::uint32_t cycles = (622 - 0x30 - 0x42) * 8;
+    for (int k = 0; k < lines; ++k)
+        image.insert(image.end(), {0x30, 0x42, 0, static_cast<std::uint8_t>(cycles),
+                                   static_cast<std::uint8_t>(cycles >> 8), 0});
+    return image;
+}
+
+void analysis_plot_settled()
+{
+    pump_display();
+    EXPECT_TRUE(pump_until([] {
+        GtkWidget *area = w("drawingarea_tape_analysis");
+        int width = 0, height = 0;
+        if (analysis_status().pixmap)
+            gdk_drawable_get_size(analysis_status().pixmap, &width, &height);
+        return width == area->allocation.width && height == area->allocation.height &&
+               !analysis_status().redraw_pending;
+    })) << "the plot was not drawn for its size";
+    pump_display();
+}
+
+} // namespace ui

@@ -1,0 +1,179 @@
+// dorvanefe-tape repair, split and edit run CBM File Repair, Tape Split and Tape Editor on a
+// console report: the same files and log as the window, and clear refusals of bad input.
+#include <gtest/gtest.h>
+
+#include "../tape_tools/tape_tools_fixture.h"
+#include "report/report_parse.h"
+#include "tape/cbm_repair.h"
+#include "tape/tape_editor.h"
+#include "tape/tape_split.h"
+#include "shell/text_printf.h"
+#include "tape/tape_tools_io.h"
+#include "tape_tools_cli_support.h"
+
+namespace
+{
+
+bytes fixture(const std::string &name)
+{
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fixture tape and its report, copied into dir.
+struct tape_and_report {
+    std::string tape;
+    std::string report;
+};
+
+tape_and_report copy_fixture(const scratch_dir &dir, const std::string &name)
+{
+    return {dir.write(name, fixture(name)), dir.write(name + ".report.txt", fixture(name + ".dvreport.txt"))};
+}
+
+std::vector<report_entry> rows_of(const std::string &name)
+{
+    const bytes text = fixture(name + ".dvreport.txt");
+    std::vector<report_entry> rows;
+    report_summary summary;
+    report_parse_text(std::string(text.begin(), text.end()), rows, summary);
+    return rows;
+}
+
+} // namespace
+
+TEST(dorvanefe_tape_repair, writes_the_repaired_tape_and_prints_the_repair_log)
+{
+    scratch_dir dir;
+    const tape_and_report in = copy_fixture(dir, "faulty-first-copy.tap");
+    const program_run run = run_tape_tool({"repair", in.tape, "--report", in.report});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    // What the window writes and logs for the same report.
+    scratch_dir window;
+    repair_state_record state;
+    const std::string log = repair_analyze(rows_of("faulty-first-copy.tap"), state);
+    repair_write(rows_of("faulty-first-copy.tap"), state, window.write("faulty-first-copy.tap", fixture("faulty-first-copy.tap")),
+                 window.path());
+    EXPECT_EQ(run.out, log + "Operation finished. Check file:\nrepaired_faulty-first-copy.tap\n");
+    EXPECT_EQ(dir.read("repaired_faulty-first-copy.tap"), window.read("repaired_faulty-first-copy.tap"));
+    EXPECT_TRUE(dir.read("repaired_faulty-first-copy.tap").has_value());
+}
+
+TEST(dorvanefe_tape_repair, exits_1_when_faulty_copies_have_no_healthy_twin)
+{
+    scratch_dir dir;
+    const tape_and_report in = copy_fixture(dir, "both-copies-faulty.tap");
+    const program_run run = run_tape_tool({"repair", in.tape, "--report", in.report});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Faulty CBM region count: 2 - Can be fixed: 0\nNo file to repair.\n"), std::string::npos)
+        << run.out;
+    EXPECT_FALSE(dir.read("repaired_both-copies-faulty.tap"));
+}
+
+TEST(dorvanefe_tape_split, cuts_the_tape_at_the_points_its_analysis_finds)
+{
+    scratch_dir dir;
+    const tape_and_report in = copy_fixture(dir, "two-programs-following-on.tap");
+    const program_run run = run_tape_tool({"split", in.tape, "--report", in.report});
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    scratch_dir window;
+    std::vector<report_entry> rows = rows_of("two-programs-following-on.tap");
+    const std::string points = split_points_analyze(rows);
+    const split_result result =
+        split_write(rows, window.write("two-programs-following-on.tap", fixture("two-programs-following-on.tap")),
+                    window.path(), static_cast<long>(fixture("two-programs-following-on.tap").size()) - 20);
+    EXPECT_EQ(run.out, points + result.log);
+    ASSERT_EQ(result.written.size(), 2u);
+    for (const std::string &path : result.written) {
+        const std::string name = tape_base_name(path);
+        EXPECT_EQ(dir.read(name), window.read(name)) << name;
+    }
+
+    // A tape of one program has nothing to cut.
+    const tape_and_report one = copy_fixture(dir, "faulty-first-copy.tap");
+    const program_run single = run_tape_tool({"split", one.tape, "--report", one.report});
+    EXPECT_EQ(single.status, 1);
+    EXPECT_EQ(single.err, "No split point set.\n");
+}
+
+TEST(dorvanefe_tape_edit, leaves_out_the_entries_named)
+{
+    scratch_dir dir;
+    const tape_and_report in = copy_fixture(dir, "noise-between-files.tap");
+    const program_run run = run_tape_tool({"edit", in.tape, "--report", in.report, "--exclude", "6,7"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Operation finished. Check file:\nedited_noise-between-files.tap\n");
+
+    scratch_dir window;
+    std::vector<report_entry> rows = rows_of("noise-between-files.tap");
+    rows[5].exclude = rows[6].exclude = true;
+    editor_save(rows, window.write("noise-between-files.tap", fixture("noise-between-files.tap")), window.path());
+    EXPECT_EQ(dir.read("edited_noise-between-files.tap"), window.read("edited_noise-between-files.tap"));
+    EXPECT_LT(dir.read("edited_noise-between-files.tap")->size(), fixture("noise-between-files.tap").size());
+}
+
+TEST(dorvanefe_tape_tools, refuse_bad_input_clearly)
+{
+    scratch_dir dir;
+    const tape_and_report in = copy_fixture(dir, "faulty-first-copy.tap");
+    const tape_and_report other = copy_fixture(dir, "two-programs-following-on.tap");
+    const tape_and_report dmp = copy_fixture(dir, "rom-tape.dmp");
+    const std::string text = dir.write("notes.tap", bytes(100, 'n'));
+    const std::string gone = dir.file("gone.tap");
+    const refused_run cases[] = {
+        {"no report", {"repair", in.tape}, 2, "Name one tape and its report: TAPE --report REPORT.\nUsage: "},
+        {"two tapes", {"split", in.tape, other.tape, "--report", in.report}, 2, "Name one tape and its report"},
+        {"an unknown option", {"repair", in.tape, "--report", in.report, "--force"}, 2, "Usage: "},
+        {"a missing tape", {"repair", gone, "--report", in.report}, 2,
+         "Could not read " + gone + ": No such file or directory\n"},
+        {"a file that is not a tape", {"split", text, "--report", in.report}, 2,
+         text + " is not a TAP or DMP tape image.\n"},
+        {"a missing report", {"edit", in.tape, "--report", dir.file("gone.txt"), "--exclude", "1"}, 1,
+         "Could not read the report " + dir.file("gone.txt") + ": "},
+        {"a report of another tape", {"repair", in.tape, "--report", other.report}, 1,
+         "The report " + other.report + " does not describe the tape " + in.tape + ".\n"},
+        {"a report of another tape", {"split", other.tape, "--report", in.report}, 1,
+         "The report " + in.report + " does not describe the tape " + other.tape + ".\n"},
+        {"a DMP image", {"repair", dmp.tape, "--report", dmp.report}, 1, "You can only analyze and repair TAP files.\n"},
+        {"no entries to leave out", {"edit", in.tape, "--report", in.report}, 2,
+         "Name the entries to leave out: --exclude N[,N...].\n"},
+        {"entries that are no numbers", {"edit", in.tape, "--report", in.report, "--exclude", "2,x"}, 2,
+         "--exclude takes entry numbers separated by commas, not 2,x.\n"},
+        {"an entry the report lacks", {"edit", in.tape, "--report", in.report, "--exclude", "2,99"}, 1,
+         "The report " + in.report + " has no entry 99.\n"},
+    };
+    const std::vector<std::string> before = dir.names();
+    for (const refused_run &r : cases)
+        expect_refused(r);
+    EXPECT_EQ(dir.names(), before) << "a refused run writes nothing";
+}
+
+TEST(dorvanefe_tape_tools, tell_when_the_tape_folder_cannot_be_written)
+{
+    struct locked_case {
+        const char *fixture;
+        std::vector<std::string> extra;
+        std::string err;
+    };
+    const locked_case cases[] = {
+        {"faulty-first-copy.tap", {"repair"}, "Could not create destination TAP %s/repaired_faulty-first-copy.tap.\n"},
+        {"two-programs-following-on.tap", {"split"}, "2 of 2 pieces could not be written into %s.\n"},
+        {"noise-between-files.tap", {"edit", "--exclude", "6"},
+         "Could not create destination TAP %s/edited_noise-between-files.tap.\n"},
+    };
+    for (const locked_case &lc : cases) {
+        scratch_dir dir;
+        const tape_and_report in = copy_fixture(dir, lc.fixture);
+        std::vector<std::string> args = {lc.extra.front(), in.tape, "--report", in.report};
+        args.insert(args.end(), lc.extra.begin() + 1, lc.extra.end());
+        const program_run run = run_tape_tool_in_read_only(dir.path(), args);
+        if (unprivileged_unavailable(run))
+            GTEST_SKIP() << "no unprivileged account to test a folder's permissions with";
+        EXPECT_EQ(run.status, 1) << lc.fixture;
+        EXPECT_EQ(run.err, text_printf(lc.err.c_str(), dir.path().c_str())) << lc.fixture;
+        EXPECT_EQ(dir.names().size(), 2u) << lc.fixture;
+    }
+}

@@ -1,0 +1,177 @@
+// dorvanefe-tape histogram: the counts as text with the caption at the end, its ranges, and its
+// exit statuses for usage errors, tapes that cannot be read and output that cannot be written.
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+#include "tape/tape_format.h"
+
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+program_run run_tool(std::vector<std::string> args, const program_setup &setup = {})
+{
+    return run_program(std::string(TEST_BINARY_DIR) + "/dorvanefe-tape", std::move(args), setup);
+}
+
+// A file under the build tree, removed at the end of the test.
+struct temp_file {
+    explicit temp_file(const std::string &name, const std::vector<std::uint8_t> &bytes)
+        : path(std::string(TEST_BINARY_DIR) + "/tape-cli-histogram-" + std::to_string(getpid()) + "-" + name)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~temp_file() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+// A version 1 TAP: five $30, four $42, three $56 pulses (from offset 20), a 24-bit pause at
+// offset 32 and one more $30 at offset 36.
+std::vector<std::uint8_t> small_tape()
+{
+    std::vector<std::uint8_t> image;
+    tap_header_append(image, 1);
+    image.insert(image.end(), {0x30, 0x30, 0x30, 0x30, 0x30, 0x42, 0x42, 0x42, 0x42, 0x56, 0x56, 0x56});
+    image.insert(image.end(), {0x00, 0x00, 0x10, 0x01, 0x30});
+    tap_size_field_set(image);
+    return image;
+}
+
+} // namespace
+
+TEST(dorvanefe_tape_histogram, prints_a_line_per_length_then_the_caption)
+{
+    const temp_file tape("small.tap", small_tape());
+    const program_run r = run_tool({"histogram", tape.path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, " 48  $30  6\n"
+                     " 66  $42  4\n"
+                     " 86  $56  3\n"
+                     "long  1\n"
+                     "\n"
+                     "Whole image: pulses 14, long 1\n"
+                     "Peaks: short 48.0 (width 1), medium 66.0 (width 1), long 86.0 (width 1)\n"
+                     "Ideal for Commodore 64 PAL: short $30, medium $42, long $56\n"
+                     "Speed deviation: +0.0 %\n");
+}
+
+TEST(dorvanefe_tape_histogram, counts_only_the_pulses_that_start_in_the_range)
+{
+    const temp_file tape("range.tap", small_tape());
+    struct range_case {
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const range_case cases[] = {
+        {{"--from", "25", "--to", "0x1F"},
+         " 66  $42  4\n"
+         " 86  $56  3\n"
+         "\n"
+         "Offsets 25 to 31 only: pulses 7, long 0\n"
+         "Peaks: no short, medium 66.0 (width 1), long 86.0 (width 1)\n"
+         "Ideal for Commodore 64 PAL: short $30, medium $42, long $56\n"
+         "Speed deviation: +0.0 %\n"},
+        // From inside the pause's 24 bits: only the pulse after it; --to past the end stops there.
+        {{"--from", "33", "--to", "9999"},
+         " 48  $30  1\n"
+         "\n"
+         "Offsets 33 to 36 only: pulses 1, long 0\n"
+         "Peaks: no short, no medium, no long\n"
+         "Ideal for Commodore 64 PAL: short $30, medium $42, long $56\n"
+         "Speed deviation: none, no ROM-loader peak found\n"},
+        {{"--to", "32"},
+         " 48  $30  5\n"
+         " 66  $42  4\n"
+         " 86  $56  3\n"
+         "long  1\n"
+         "\n"
+         "Offsets 20 to 32 only: pulses 13, long 1\n"
+         "Peaks: short 48.0 (width 1), medium 66.0 (width 1), long 86.0 (width 1)\n"
+         "Ideal for Commodore 64 PAL: short $30, medium $42, long $56\n"
+         "Speed deviation: +0.0 %\n"},
+        // A range within the header holds no pulses.
+        {{"--to", "10"},
+         "\n"
+         "Offsets 0 to 10 only: pulses 0, long 0\n"
+         "Peaks: no short, no medium, no long\n"
+         "Ideal for Commodore 64 PAL: short $30, medium $42, long $56\n"
+         "Speed deviation: none, no ROM-loader peak found\n"},
+    };
+    for (const range_case &c : cases) {
+        std::vector<std::string> args = {"histogram", tape.path};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const program_run r = run_tool(args);
+        EXPECT_EQ(r.status, 0) << c.options[1] << r.err;
+        EXPECT_EQ(r.out, c.out) << c.options[1];
+    }
+}
+
+TEST(dorvanefe_tape_histogram, usage_errors_give_status_2_and_the_usage)
+{
+    const temp_file tape("usage.tap", small_tape());
+    const std::vector<std::string> cases[] = {
+        {"histogram"},
+        {"histogram", tape.path, tape.path},
+        {"histogram", tape.path, "--speed"},
+        {"histogram", tape.path, "--from"},
+        {"histogram", tape.path, "--from", "twenty"},
+        {"histogram", tape.path, "--from", "-1"},
+        {"histogram", tape.path, "--from", "30", "--to", "29"},
+        {"histogram", tape.path, "--from", "30", "--from", "31"},
+    };
+    for (const auto &args : cases) {
+        const program_run r = run_tool(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_NE(r.err.find("dorvanefe-tape histogram TAPE [--from OFFSET] [--to OFFSET]\n"), std::string::npos)
+            << args.back();
+        EXPECT_EQ(r.out, "") << args.back();
+    }
+    EXPECT_NE(run_tool({"histogram", tape.path, "--from", "30", "--to", "29"})
+                  .err.find("The range ends at offset 29, before it starts at 30."),
+              std::string::npos);
+    const program_run help = run_tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("  histogram  "), std::string::npos);
+}
+
+TEST(dorvanefe_tape_histogram, a_tape_that_cannot_be_read_gives_status_2)
+{
+    const temp_file too_short("short.tap", std::vector<std::uint8_t>(19, 0x30));
+    struct failure_case {
+        std::string path;
+        std::string message;
+    };
+    const failure_case cases[] = {
+        {std::string(TEST_BINARY_DIR) + "/no-such-tape.tap",
+         "Could not load data from file '" + std::string(TEST_BINARY_DIR) + "/no-such-tape.tap':\n\n"},
+        {TEST_BINARY_DIR, "Could not load data from file '" + std::string(TEST_BINARY_DIR) + "':\n\n"},
+        {too_short.path, "The file '" + too_short.path + "' is too short to hold the header of a tape image.\n"},
+    };
+    for (const failure_case &c : cases) {
+        const program_run r = run_tool({"histogram", c.path});
+        EXPECT_EQ(r.status, 2) << c.path;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(dorvanefe_tape_histogram, a_range_past_the_end_or_output_that_cannot_be_written_gives_status_1)
+{
+    const temp_file tape("end.tap", small_tape());
+    const program_run past = run_tool({"histogram", tape.path, "--from", "37"});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_EQ(past.err, "The range starts at offset 37, past the end of the tape (37 bytes).\n");
+    EXPECT_EQ(past.out, "");
+
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    const program_run full = run_tool({"histogram", tape.path}, {.output = "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err.rfind("Could not write to standard output:\n\n", 0), 0u) << full.err;
+}
