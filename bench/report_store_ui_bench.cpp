@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "report/report_model.h"
@@ -24,6 +26,16 @@ void pump()
         gtk_main_iteration();
 }
 
+// The console folder of the run, removed at exit with what the program wrote into it; kept on
+// the heap so that it is still there when the exit handler runs.
+const std::string *console_folder = nullptr;
+
+void remove_console_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(*console_folder, ignored);
+}
+
 // Starts the program once (in a temp console folder holding the report); false without a display.
 bool start_program()
 {
@@ -39,6 +51,12 @@ bool start_program()
         return false;
     }
     gchar *dir = g_dir_make_tmp("report-store-bench-XXXXXX", nullptr);
+    if (dir == nullptr) {
+        started = 0;
+        return false;
+    }
+    console_folder = new std::string(dir);
+    std::atexit(remove_console_folder);
     g_setenv("HOME", dir, TRUE);
     g_setenv("XDG_CONFIG_HOME", dir, TRUE);
     const std::string text = bench_report(10000);

@@ -59,14 +59,17 @@ void remove_folders();
 
 run_folders &folders()
 {
-    static run_folders f = [] {
-        run_folders r;
+    // Never destroyed: remove_folders runs at exit and still needs the paths (a static object's
+    // destructor, registered after the handler, would run before it).
+    static run_folders &f = *[] {
+        auto *made = new run_folders;
+        run_folders &r = *made;
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dorvanefe-startup-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (!mkdtemp(name.data()))
-            return r;
+            return made;
         r.top = name.data();
         r.console = r.top / "console";
         r.home = r.top / "home";
@@ -86,7 +89,7 @@ run_folders &folders()
             r.envp.push_back(var.data());
         r.envp.push_back(nullptr);
         std::atexit(remove_folders);
-        return r;
+        return made;
     }();
     return f;
 }
