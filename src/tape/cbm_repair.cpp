@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 
 #include "shell/i18n.h"
 #include "tape/cbm_rom_format.h"
@@ -54,14 +55,15 @@ std::size_t position_of(const std::vector<report_entry> &rows, int index)
     return rows.size();
 }
 
-// The faulty copy and the damaged stretches that follow it.
-void region_build_chain(const std::vector<report_entry> &rows, repair_region &region)
+// The faulty copy, at position start of rows, and the damaged stretches that follow it. The
+// chain holds the rows the walk passed, whatever their index numbers say, so the chains of all
+// regions together hold no more rows than the report.
+void region_build_chain(const std::vector<report_entry> &rows, std::size_t start, repair_region &region)
 {
-    std::size_t start = position_of(rows, region.faulty_index);
-    if (start == rows.size())
+    if (start >= rows.size())
         return;
     bool faulty_is_first = rows[start].first_copy;
-    int last = region.faulty_index;
+    std::size_t last = start;
     for (std::size_t i = start + 1; i < rows.size(); ++i) {
         const report_entry &row = rows[i];
         if (faulty_is_first && row.index >= region.healthy_index)
@@ -70,14 +72,14 @@ void region_build_chain(const std::vector<report_entry> &rows, repair_region &re
             continue;
         if (entry_is_unrecognised(row)) {
             if (row.pulses >= chain_unrecognized_min)
-                last = row.index;
+                last = i;
             continue;
         }
         break;
     }
-    region.row_count = last - region.faulty_index + 1;
+    region.row_count = static_cast<int>(last - start + 1);
 
-    for (std::size_t i = start; i < rows.size() && region.chain_rows.size() < std::size_t(region.row_count); ++i) {
+    for (std::size_t i = start; i <= last; ++i) {
         const report_entry &row = rows[i];
         repair_chain_row chain;
         chain.index = row.index;
@@ -94,8 +96,10 @@ void region_build_chain(const std::vector<report_entry> &rows, repair_region &re
     region.chain_size = repair_chain_size(region);
 }
 
-void add_region(repair_state_record &state, int faulty_index, int healthy_index)
+void add_region(repair_state_record &state, std::vector<std::size_t> &faulty_positions, int faulty_index,
+                std::size_t faulty_position, int healthy_index)
 {
+    faulty_positions.push_back(faulty_position);
     repair_region region;
     region.faulty_index = faulty_index;
     region.healthy_index = healthy_index;
@@ -114,8 +118,11 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
 {
     repair_state_clear(state);
     std::string log;
+    std::vector<std::size_t> faulty_positions;  // of each region's faulty copy in rows
+    std::size_t pending_first_position = 0;
 
-    for (const report_entry &row : rows) {
+    for (std::size_t position = 0; position < rows.size(); ++position) {
+        const report_entry &row = rows[position];
         if (!entry_is_rom_copy(row))
             continue;
         bool header = entry_is_rom_header(row);
@@ -132,6 +139,7 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
 
         if (row.first_copy) {
             state.pending_first_index = row.index;
+            pending_first_position = position;
             state.pending_first_faulty = faulty;
             state.pending_load = cut_address(row.load_address);
             state.pending_end = cut_address(row.end_address);
@@ -140,14 +148,14 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
 
         if (!faulty && matches && state.pending_first_faulty) {
             log += text_printf(" - can be fixed using its REPEAT copy at index %d\n", row.index);
-            add_region(state, state.pending_first_index, row.index);
+            add_region(state, faulty_positions, state.pending_first_index, pending_first_position, row.index);
         } else if (faulty && matches && !state.pending_first_faulty) {
             if (known_exception(row)) {
                 --state.faulty_count;
                 log += " - doesn't need to be fixed as this is a known exception (Booga-Boo)\n";
             } else {
                 log += text_printf(" - can be fixed using its FIRST copy at index %d\n", state.pending_first_index);
-                add_region(state, row.index, state.pending_first_index);
+                add_region(state, faulty_positions, row.index, position, state.pending_first_index);
             }
         }
         state.pending_first_index = -1;
@@ -158,8 +166,8 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
         return log;
     }
     log += text_printf("Faulty CBM region count: %d - Can be fixed: %d\n", state.faulty_count, state.fixable_count);
-    for (repair_region &region : state.regions)
-        region_build_chain(rows, region);
+    for (std::size_t r = 0; r < state.regions.size(); ++r)
+        region_build_chain(rows, faulty_positions[r], state.regions[r]);
     state.current_region = 0;
     return log;
 }
@@ -223,6 +231,12 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         return result;
     }
 
+    // Each twin looked up once in a table: a long report has as many regions as rows.
+    std::unordered_map<int, const report_entry *> by_index;
+    by_index.reserve(rows.size());
+    for (const report_entry &row : rows)
+        by_index.emplace(row.index, &row);
+
     // Stretches that cannot be read are left out; the size field still matches what was written.
     long position = 0;
     bool header_copied = false;  // the first stretch from the source's start brought its header along
@@ -241,9 +255,10 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
             header_copied = copied && chain_start >= static_cast<long>(tape_header_size);
         position = chain_end + 1;
 
-        const report_entry *healthy = repair_entry_by_index(rows, region.healthy_index);
-        if (!healthy)
+        const auto twin = by_index.find(region.healthy_index);
+        if (twin == by_index.end())
             continue;
+        const report_entry *healthy = twin->second;
         tape_source_copy(source, healthy->data_start, healthy->data_end - healthy->data_start + twin_data_extra,
                          out);
         tape_output_write(out, end_of_data_pulses, sizeof end_of_data_pulses);

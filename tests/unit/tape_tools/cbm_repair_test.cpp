@@ -174,6 +174,22 @@ TEST(repair_analyze, chain_of_a_faulty_repeat_copy_runs_to_the_next_file)
     EXPECT_EQ(state.regions[0].chain_rows[0].file_id, "REPEAT");
 }
 
+// A report from elsewhere may number its entries with gaps: each chain still ends at the next
+// file, instead of taking every row up to the index its last stretch names.
+TEST(repair_analyze, chains_end_at_the_next_file_whatever_the_index_numbers)
+{
+    std::vector<report_entry> rows = {
+        rom_copy(1, rom_data, true, "OK"),    rom_copy(2, rom_data, false, "FAIL"),
+        other(1000, "UNRECOGNIZED", 50),      rom_copy(1001, rom_data, true, "OK", "2000", "3000"),
+        rom_copy(1002, rom_data, false, "FAIL", "2000", "3000"), other(5, "UNRECOGNIZED", 50),
+    };
+    repair_state_record state;
+    repair_analyze(rows, state);
+    ASSERT_EQ(state.regions.size(), 2u);
+    EXPECT_EQ(chain_indexes(state.regions[0]), (std::vector<int>{2, 1000}));
+    EXPECT_EQ(chain_indexes(state.regions[1]), (std::vector<int>{1002, 5}));
+}
+
 TEST(repair_chain_toggle, keeps_the_ticked_rows_at_the_top)
 {
     repair_region region;
