@@ -19,11 +19,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -269,6 +272,29 @@ template <class T> bool allocate(analysis_array<T> &array, std::uint64_t n)
     return true;
 }
 
+// Memory the system can give without swapping: MemAvailable where the kernel tells it, else
+// the physical memory.
+std::uint64_t available_memory()
+{
+#if defined(__linux__)
+    if (std::FILE *f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kib = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+        std::fclose(f);
+        if (found)
+            return static_cast<std::uint64_t>(kib) * 1024;
+    }
+#endif
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page_size > 0)
+        return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+    return std::numeric_limits<std::uint64_t>::max();
+}
+
 // Processors this program may run on: fewer than the machine has when it is bound to some
 // (taskset, a container's CPU set), and more threads than those only take turns.
 unsigned usable_processors()
@@ -348,11 +374,16 @@ analysis_layout_status analysis_layout_build(std::span<const std::uint8_t> image
     // Entry and line numbers are 32-bit: a layout that needs more cannot be held.
     constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
     const std::uint64_t lines = count.time / analysis_line_units + 1;
-    if (count.entries > limit || !allocate(out.raw_workspace, count.entries)) {
+    const std::uint64_t budget = split.memory_budget != 0 ? split.memory_budget : available_memory();
+    const std::uint64_t entry_bytes = count.entries * sizeof(std::uint16_t);
+    const std::uint64_t all_bytes = entry_bytes + (lines + 1) * sizeof(std::uint32_t) +
+                                    static_cast<std::uint64_t>(image.size()) * sizeof(std::uint32_t);
+    if (count.entries > limit || entry_bytes > budget || !allocate(out.raw_workspace, count.entries)) {
         out = analysis_layout{};
         return analysis_layout_status::no_raw_workspace;
     }
-    if (lines >= limit || !allocate(out.line_index, lines + 1) || !allocate(out.offset_map, image.size())) {
+    if (lines >= limit || all_bytes > budget || !allocate(out.line_index, lines + 1) ||
+        !allocate(out.offset_map, image.size())) {
         out = analysis_layout{};
         return analysis_layout_status::no_index_workspace;
     }

@@ -103,10 +103,14 @@ void analysis_pulses_walk(std::span<const std::uint8_t> image, const tape_header
 
 // How the layout shares out its work: the image in pieces of about piece_bytes, laid out on
 // up to threads threads at once (0: one per processor the program may run on, at most 8).
-// The arrays do not depend on it.
+// The arrays do not depend on it. A layout whose arrays would take more than memory_budget
+// bytes (0: the memory the system has available) is refused like one that cannot be
+// allocated: a few MB of long pulses can ask for many GB, and the system would rather swap
+// or end the program than refuse the allocation.
 struct analysis_layout_split {
     std::size_t piece_bytes = std::size_t{1} << 20;
     unsigned threads = 0;
+    std::uint64_t memory_budget = 0;
 };
 
 enum class analysis_layout_status {

@@ -77,6 +77,44 @@ TEST(TapeAnalysisLayout, LongValuesAreNeverDrawnButTakeTheirTime)
     EXPECT_EQ(std::vector<std::uint32_t>(layout.line_index.begin(), layout.line_index.end()), (std::vector<std::uint32_t>{0, 3, 4}));
 }
 
+TEST(TapeAnalysisLayout, ALayoutOverTheMemoryBudgetIsRefusedAndLeavesNothing)
+{
+    // Sixteen of the longest 24-bit values: 64 bytes of tape that ask for 8,192 slices each.
+    std::vector<std::uint8_t> longest;
+    for (int i = 0; i < 16; ++i)
+        longest.insert(longest.end(), {0x00, 0xFF, 0xFF, 0xFF});
+    auto image = tap_image(1, {});
+    image.insert(image.end(), longest.begin(), longest.end());
+    analysis_layout whole;
+    ASSERT_EQ(analysis_layout_build(image, whole), analysis_layout_status::ok);
+    const std::uint64_t entry_bytes = whole.raw_workspace.size() * sizeof(std::uint16_t);
+    const std::uint64_t all_bytes = entry_bytes + whole.line_index.size() * sizeof(std::uint32_t) +
+                                    whole.offset_map.size() * sizeof(std::uint32_t);
+    ASSERT_EQ(whole.raw_workspace.size(), 16u * 8192u);
+
+    struct Case {
+        std::uint64_t budget;
+        analysis_layout_status status;
+    };
+    const Case cases[] = {
+        {entry_bytes - 1, analysis_layout_status::no_raw_workspace},
+        {entry_bytes, analysis_layout_status::no_index_workspace},
+        {all_bytes - 1, analysis_layout_status::no_index_workspace},
+        {all_bytes, analysis_layout_status::ok},
+    };
+    for (const Case &c : cases) {
+        analysis_layout layout = whole;  // a refused layout replaces what was there by nothing
+        EXPECT_EQ(analysis_layout_build(image, layout, {.memory_budget = c.budget}), c.status) << c.budget;
+        if (c.status != analysis_layout_status::ok) {
+            EXPECT_EQ(layout.line_count(), 0u) << c.budget;
+            EXPECT_TRUE(layout.raw_workspace.empty()) << c.budget;
+            EXPECT_TRUE(layout.offset_map.empty()) << c.budget;
+        } else {
+            EXPECT_EQ(layout.raw_workspace, whole.raw_workspace);
+        }
+    }
+}
+
 TEST(TapeAnalysisLayout, EmptyAndHeaderOnlyImagesGiveOneEmptyLine)
 {
     for (std::size_t size : {std::size_t{0}, std::size_t{10}, tape_header_size}) {
