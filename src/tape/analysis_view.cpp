@@ -420,6 +420,8 @@ void analysis_parse(const std::string &path)
     analysis.image.data.reset(reinterpret_cast<std::uint8_t *>(contents));
     analysis.image.size = length;
 
+    // A refused layout sets no errno of its own: what is left in it from before is not the reason.
+    errno = 0;
     const analysis_layout_status status = analysis_layout_build(analysis.image.bytes(), analysis.layout);
     if (status != analysis_layout_status::ok) {
         const char *format = status == analysis_layout_status::no_raw_workspace
@@ -466,10 +468,8 @@ void analysis_show_offset(long offset) { analysis_show_entry(offset, -1); }
 void analysis_show_entry(long offset, long end_offset)
 {
     // A run names its tape as it starts, while the offset comes from the last report's entries.
-    if (app_state.console_running.load(std::memory_order_acquire)) {
-        info_dialog(_("Tape Analysis"), _("The console is still working on a tape. Try again when it has finished."));
+    if (!tools_console_idle(_("Tape Analysis")))
         return;
-    }
     if (analysis.parsed_path && *analysis.parsed_path == app_state.report_tape_file) {
         show_entry_of_parsed_tape(offset, end_offset);
         return;
