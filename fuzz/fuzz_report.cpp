@@ -130,9 +130,12 @@ void check_repair_analysis(const std::vector<report_entry> &rows, std::uint32_t 
     repair_analyze(rows, state);
     FUZZ_CHECK(state.fixable_count == static_cast<int>(state.regions.size()), "");
     FUZZ_CHECK(state.fixable_count <= state.faulty_count, "only faulty copies are fixed");
+    const auto is_row = [&rows](int index) {
+        return std::any_of(rows.begin(), rows.end(), [index](const report_entry &r) { return r.index == index; });
+    };
     for (repair_region &region : state.regions) {
-        FUZZ_CHECK(repair_entry_by_index(rows, region.faulty_index) != nullptr, "the faulty copy is a row");
-        FUZZ_CHECK(repair_entry_by_index(rows, region.healthy_index) != nullptr, "the twin is a row");
+        FUZZ_CHECK(is_row(region.faulty_index), "the faulty copy is a row");
+        FUZZ_CHECK(is_row(region.healthy_index), "the twin is a row");
         if (region.chain_rows.empty())
             continue;
         FUZZ_CHECK(region.chain_rows.front().index == region.faulty_index,

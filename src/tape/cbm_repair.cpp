@@ -47,14 +47,6 @@ const char *file_id(const report_entry &row)
     return row.first_copy ? "FIRST" : "REPEAT";
 }
 
-std::size_t position_of(const std::vector<report_entry> &rows, int index)
-{
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].index == index)
-            return i;
-    return rows.size();
-}
-
 // The faulty copy, at position start of rows, and the damaged stretches that follow it. The
 // chain holds the rows the walk passed, whatever their index numbers say, so the chains of all
 // regions together hold no more rows than the report.
@@ -96,13 +88,13 @@ void region_build_chain(const std::vector<report_entry> &rows, std::size_t start
     region.chain_size = repair_chain_size(region);
 }
 
-void add_region(repair_state_record &state, std::vector<std::size_t> &faulty_positions, int faulty_index,
+void add_region(repair_state_record &state, const std::vector<report_entry> &rows, int faulty_index,
                 std::size_t faulty_position, int healthy_index)
 {
-    faulty_positions.push_back(faulty_position);
     repair_region region;
     region.faulty_index = faulty_index;
     region.healthy_index = healthy_index;
+    region_build_chain(rows, faulty_position, region);
     state.regions.push_back(std::move(region));
     ++state.fixable_count;
 }
@@ -118,7 +110,6 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
 {
     repair_state_clear(state);
     std::string log;
-    std::vector<std::size_t> faulty_positions;  // of each region's faulty copy in rows
     std::size_t pending_first_position = 0;
 
     for (std::size_t position = 0; position < rows.size(); ++position) {
@@ -148,14 +139,14 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
 
         if (!faulty && matches && state.pending_first_faulty) {
             log += text_printf(" - can be fixed using its REPEAT copy at index %d\n", row.index);
-            add_region(state, faulty_positions, state.pending_first_index, pending_first_position, row.index);
+            add_region(state, rows, state.pending_first_index, pending_first_position, row.index);
         } else if (faulty && matches && !state.pending_first_faulty) {
             if (known_exception(row)) {
                 --state.faulty_count;
                 log += " - doesn't need to be fixed as this is a known exception (Booga-Boo)\n";
             } else {
                 log += text_printf(" - can be fixed using its FIRST copy at index %d\n", state.pending_first_index);
-                add_region(state, faulty_positions, row.index, position, state.pending_first_index);
+                add_region(state, rows, row.index, position, state.pending_first_index);
             }
         }
         state.pending_first_index = -1;
@@ -166,8 +157,6 @@ std::string repair_analyze(const std::vector<report_entry> &rows, repair_state_r
         return log;
     }
     log += text_printf("Faulty CBM region count: %d - Can be fixed: %d\n", state.faulty_count, state.fixable_count);
-    for (std::size_t r = 0; r < state.regions.size(); ++r)
-        region_build_chain(rows, faulty_positions[r], state.regions[r]);
     state.current_region = 0;
     return log;
 }
@@ -203,12 +192,6 @@ void repair_chain_select_all(repair_region &region)
     for (repair_chain_row &row : region.chain_rows)
         row.include = true;
     region.chain_size = repair_chain_size(region);
-}
-
-const report_entry *repair_entry_by_index(const std::vector<report_entry> &rows, int index)
-{
-    std::size_t i = position_of(rows, index);
-    return i == rows.size() ? nullptr : &rows[i];
 }
 
 repair_result repair_write(const std::vector<report_entry> &rows, const repair_state_record &state,

@@ -57,9 +57,6 @@ void repair_chain_toggle(repair_region &region, std::size_t row, bool include);
 // Ticks every chain row and recomputes chain_size.
 void repair_chain_select_all(repair_region &region);
 
-// The entry whose index is index, or null.
-const report_entry *repair_entry_by_index(const std::vector<report_entry> &rows, int index);
-
 enum class repair_status {
     done,
     no_file,              // nothing to repair
