@@ -15,7 +15,8 @@ enum cli_status : int {
     cli_usage = 2,  // the command line asks for something the companion does not do
 };
 
-// Binds the catalogue the window uses, found beside the program or in the build tree.
+// Binds the program's message catalogue, found beside the program or in the build tree: the
+// window and the companions speak from the same one.
 void cli_bind_catalogue();
 
 // Prints usage on standard error and gives cli_usage.

@@ -25,7 +25,3 @@ std::string command_line_version_text();
 // What a usage error prints on standard error.
 std::string command_line_error_text(const command_line_request &request);
 
-// Exit statuses of the program.
-constexpr int exit_status_ok = 0;          // normal end, --help, --version
-constexpr int exit_status_write_error = 1; // the help or version could not be written
-constexpr int exit_status_usage_error = 2; // unknown option, more than one FILE

@@ -10,7 +10,9 @@
 #include "prg/prg_list_ui.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
+#include "shell/cli_output.h"
 #include "shell/command_line.h"
+#include "shell/fd_write.h"
 #include "shell/i18n.h"
 #include "shell/main_window.h"
 #include "shell/shell_logic.h"
@@ -23,24 +25,12 @@
 #include "tape/tape_split_view.h"
 
 #include <locale.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr const char *text_domain = "dorvanefe";
-
-void bind_catalogue()
-{
-    gchar *exe = g_file_read_link("/proc/self/exe", nullptr);
-    std::string dir = catalogue_dir(exe ? exe : "", DORVANEFE_BUILD_LOCALEDIR, DORVANEFE_INSTALL_LOCALEDIR);
-    g_free(exe);
-    bindtextdomain(text_domain, dir.c_str());
-    bind_textdomain_codeset(text_domain, "UTF-8");
-    textdomain(text_domain);
-}
 
 void log_environment()
 {
@@ -63,20 +53,19 @@ command_line_request command_line_read(int argc, char **argv)
 
 std::optional<int> app_command_line(int *argc, char ***argv)
 {
-    bind_catalogue();
+    cli_bind_catalogue();
     // Takes GTK's own options out and sets the locale, without opening the display.
     gtk_parse_args(argc, argv);
     const command_line_request request = command_line_read(*argc, *argv);
     switch (request.action) {
     case command_line_action::help:
-        std::fputs(command_line_help_text().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? exit_status_ok : exit_status_write_error;
-    case command_line_action::version:
-        std::fputs(command_line_version_text().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? exit_status_ok : exit_status_write_error;
+    case command_line_action::version: {
+        const std::string text = request.action == command_line_action::help ? command_line_help_text()
+                                                                               : command_line_version_text();
+        return fd_write_whole(STDOUT_FILENO, text.data(), text.size()) == 0 ? cli_ok : cli_failed;
+    }
     case command_line_action::usage_error:
-        std::fputs(command_line_error_text(request).c_str(), stderr);
-        return exit_status_usage_error;
+        return cli_usage_error(command_line_error_text(request));
     case command_line_action::start:
         break;
     }
@@ -85,7 +74,7 @@ std::optional<int> app_command_line(int *argc, char ***argv)
 
 void app_startup(int *argc, char ***argv)
 {
-    bind_catalogue();
+    cli_bind_catalogue();
     gtk_init(argc, argv); // also sets the locale from the environment
 
     app_state.main_window = mainwindow_build();
