@@ -87,11 +87,6 @@ bool tape_output_finish(tape_output &out)
     return ok;
 }
 
-bool tape_is_tap_name(const std::string &path)
-{
-    return g_str_has_suffix(path.c_str(), ".TAP") || g_str_has_suffix(path.c_str(), ".tap");
-}
-
 std::string tape_base_name(const std::string &path)
 {
     gchar *base = g_path_get_basename(path.c_str());

@@ -47,8 +47,6 @@ void tape_output_write(tape_output &out, const void *data, std::size_t size);
 // Flushes and closes out. When any write, the flush or the close failed, the incomplete file is
 // removed and the result is false.
 bool tape_output_finish(tape_output &out);
-// True when the name ends ".TAP" or ".tap", the only images the tools write.
-bool tape_is_tap_name(const std::string &path);
 // Last component of path.
 std::string tape_base_name(const std::string &path);
 // path joined to folder.

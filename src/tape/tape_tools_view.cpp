@@ -8,6 +8,7 @@
 #include "shell/app_state.h"
 #include "shell/i18n.h"
 #include "shell/main_window.h"
+#include "shell/shell_logic.h"
 #include "shell/table_order.h"
 #include "shell/ui_helpers.h"
 #include "tape/analysis_view.h"
@@ -123,7 +124,7 @@ bool tools_tape_is_tap(const char *title, const char *refusal)
     // cutting the new tape at the old offsets would write a wrong tape.
     if (!tools_console_idle(title))
         return false;
-    if (tape_is_tap_name(app_state.report_tape_file))
+    if (is_tap_file_name(app_state.report_tape_file))
         return true;
     info_dialog(title, refusal);
     return false;

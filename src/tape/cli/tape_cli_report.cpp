@@ -6,6 +6,7 @@
 
 #include "shell/cli_output.h"
 #include "shell/i18n.h"
+#include "shell/shell_logic.h"
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/tape_format.h"
 #include "tape/tape_tools_io.h"
@@ -69,7 +70,7 @@ std::optional<int> report_tool_read(const tape_cli_line &line, const char *refus
     if (!inside)
         return cli_fail(text_printf(_("The report %s does not describe the tape %s."), report->c_str(),
                                    input.tape.c_str()));
-    if (!tape_is_tap_name(input.tape))
+    if (!is_tap_file_name(input.tape))
         return cli_fail(refusal);
 
     gchar *folder = g_path_get_dirname(input.tape.c_str());
