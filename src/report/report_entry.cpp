@@ -55,7 +55,7 @@ std::vector<std::string> report_column_texts(const std::vector<report_entry> &en
     for (const entry_number_column &n : entry_number_columns)
         if (n.column == column)
             for (std::size_t i = 0; i < entries.size(); ++i)
-                texts[i] = std::to_string(std::clamp<long long>(n.value(entries[i]), INT_MIN, INT_MAX));
+                texts[i] = std::to_string(n.stored(entries[i]));
     for (const entry_text_column &t : entry_text_columns)
         if (t.column == column)
             for (std::size_t i = 0; i < entries.size(); ++i)

@@ -3,6 +3,8 @@
 // it is with the questions the report views and the tape tools ask of it.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +85,9 @@ struct report_entry {
 struct entry_number_column {
     file_list_column column;
     long (*value)(const report_entry &);
+
+    // The number as the store holds it, and so as the views show it.
+    int stored(const report_entry &e) const { return static_cast<int>(std::clamp<long>(value(e), INT_MIN, INT_MAX)); }
 };
 constexpr entry_number_column entry_number_columns[] = {
     {col_index, [](const report_entry &e) -> long { return e.index; }},

@@ -44,8 +44,6 @@ GType file_list_types[file_list_column_count] = {
 
 const char *text_or_null(const std::optional<std::string> &s) { return s ? s->c_str() : nullptr; }
 
-int clamp_int(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
-
 std::optional<std::string> take_string(GtkTreeModel *model, GtkTreeIter *iter, int column)
 {
     gchar *text = nullptr;
@@ -81,7 +79,7 @@ struct row_values {
     void set(const report_entry &e)
     {
         for (const entry_number_column &n : entry_number_columns)
-            g_value_set_int(&values[n.column], clamp_int(n.value(e)));
+            g_value_set_int(&values[n.column], n.stored(e));
         for (const entry_text_column &t : entry_text_columns)
             g_value_set_static_string(&values[t.column], text_or_null(e.*t.field));
         g_value_set_double(&values[col_start_fraction], e.start_fraction);
