@@ -469,6 +469,26 @@ std::string format_name(const std::string &petscii)
     return text_latin1_to_utf8(shown);
 }
 
+// Keeps what the plan reads of a dump's entries: its copies, and one pause where pauses part
+// them (a pause keeps a REPEAT copy from pairing with the FIRST copy before it). Noise gives an
+// entry for nearly every byte of a dump, and every dump is held until the merge is written.
+void keep_copies_and_parting_pauses(std::vector<cbm_tape_entry> &entries)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const cbm_entry_kind kind = entries[i].kind;
+        const bool copy = kind == cbm_entry_kind::header || kind == cbm_entry_kind::data;
+        const bool parting = kind == cbm_entry_kind::pause && kept > 0 && entries[kept - 1].kind != cbm_entry_kind::pause;
+        if (!copy && !parting)
+            continue;
+        if (kept != i)
+            entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
+    entries.resize(kept);
+    entries.shrink_to_fit();
+}
+
 } // namespace
 
 void merge_dump_scan(merge_dump &dump)
@@ -487,7 +507,7 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
         tape_source source;
         if (!tape_source_open(path, source))
             return {merge_read_status::cannot_read, path,
-                    std::strerror(g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ? EISDIR : errno)};
+                    g_strerror(g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ? EISDIR : errno)};
         if (static_cast<unsigned long>(source.length) > std::numeric_limits<std::uint32_t>::max())
             return {merge_read_status::too_large, path, {}};
         total += 2 * static_cast<std::uint64_t>(source.length);
@@ -505,7 +525,7 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
             const std::size_t piece = std::min(read_piece, dump.image.size() - at);
             if (std::fread(dump.image.data() + at, 1, piece, files[n].get()) != piece)
                 return {merge_read_status::cannot_read, paths[n],
-                        std::strerror(std::ferror(files[n].get()) ? errno : EIO)};
+                        g_strerror(std::ferror(files[n].get()) ? errno : EIO)};
             at += piece;
             done += piece;
             if (progress)
@@ -515,6 +535,7 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
         if (!tape_header_parse(dump.image, dump.header) || !tape_header_is_known(dump.header))
             return {merge_read_status::not_a_tape, paths[n], {}};
         merge_dump_scan(dump);
+        keep_copies_and_parting_pauses(dump.entries);
         done += dump.image.size();
         if (progress)
             progress(done, total);

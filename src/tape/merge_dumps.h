@@ -43,7 +43,8 @@ struct merge_read_result {
 
 // Scans a dump whose path and image are set.
 void merge_dump_scan(merge_dump &dump);
-// Reads and scans every dump of paths in order; stops at the first that cannot be used.
+// Reads and scans every dump of paths in order; stops at the first that cannot be used. Of
+// each dump's entries it keeps the copies and the pauses that part them: what the plan reads.
 merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vector<merge_dump> &dumps,
                                    const merge_progress &progress = {});
 // The message telling the user why a dump could not be used.

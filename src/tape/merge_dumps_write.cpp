@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <new>
 
 #include "shell/i18n.h"
 #include "shell/text_printf.h"
@@ -183,7 +184,10 @@ merge_write_result merge_tape_write(std::span<const std::uint8_t> bytes, const s
     return {};
 }
 
-merge_outcome merge_run(const merge_request &request, const merge_progress &progress)
+namespace
+{
+
+merge_outcome merge_run_checked(const merge_request &request, const merge_progress &progress)
 {
     merge_outcome outcome;
     if (request.dumps.size() < 2) {
@@ -241,4 +245,20 @@ merge_outcome merge_run(const merge_request &request, const merge_progress &prog
         break;
     }
     return outcome;
+}
+
+} // namespace
+
+merge_outcome merge_run(const merge_request &request, const merge_progress &progress)
+{
+    // Crafted noise can ask the reader for far more memory than its size; the window's worker
+    // thread must not end the program for it.
+    try {
+        return merge_run_checked(request, progress);
+    } catch (const std::bad_alloc &) {
+        merge_outcome outcome;
+        outcome.status = merge_status::no_memory;
+        outcome.message = _("There is not enough memory to merge these dumps.");
+        return outcome;
+    }
 }

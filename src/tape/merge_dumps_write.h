@@ -48,6 +48,7 @@ enum class merge_status {
     cannot_read,     // a dump cannot be read or is not a tape image
     output_is_input, // the output would replace a dump
     cannot_write,    // the output could not be written
+    no_memory,       // the dumps need more memory than the system gives
 };
 
 struct merge_outcome {

@@ -29,6 +29,7 @@ int tape_cli_merge(int argc, char **argv)
             return printed;
         return outcome.plan.all_recovered() ? cli_ok : cli_failed;
     case merge_status::cannot_write:
+    case merge_status::no_memory:
         cli_fail(outcome.message);
         return cli_failed;
     case merge_status::too_few_dumps:

@@ -346,3 +346,30 @@ TEST(merge_dumps, pairs_a_dump_that_starts_further_on_than_the_window)
     EXPECT_EQ(plan.files.back().data.source, merge_source::copy);
     EXPECT_EQ(plan.files.back().data.dump, 2);
 }
+
+// Read from files, a dump keeps of its entries only what the plan reads (its copies, and the
+// pauses that part them): noise, pauses and files without their REPEAT copies give the same
+// plan and the same merged tape as the whole list of entries.
+TEST(merge_dumps, dumps_read_from_files_plan_as_their_whole_entry_lists_do)
+{
+    using c = cbm_copy;
+    std::vector<cbm_file> files = three_programs();
+    files[0].faults.noise_after = 300;
+    files[1].faults.no_repeat = true;
+    files[1].faults.pause_after_ms = 200;
+    files[2].faults.noise_after = 40;
+    const std::vector<bytes> images = {
+        record(with_faults(files, {{flip(c::data_first, 5)}, {}, {flip(c::header_first, 30)}})),
+        record(with_faults(files, {{flip(c::data_repeat, 7)}, {flip(c::data_first, 2)}}), 1.0, 2, 7),
+    };
+    scratch_dir dir;
+    const merged m = merge_images(dir, images);
+    ASSERT_EQ(m.outcome.status, merge_status::done) << m.outcome.message;
+
+    std::vector<merge_dump> whole;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        whole.push_back(dump_of(images[i], dir.file("dump" + std::to_string(i + 1) + ".tap")));
+    const merge_plan plan = merge_dumps_plan(whole);
+    EXPECT_EQ(m.outcome.log, merge_log_text(plan) + "Merged tape written: " + dir.file("merged_dump1.tap") + "\n");
+    EXPECT_EQ(m.image, merge_tape_bytes(whole.front(), plan));
+}

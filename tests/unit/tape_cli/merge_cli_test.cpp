@@ -108,6 +108,29 @@ TEST(dorvanefe_tape_merge, tells_why_the_output_folder_cannot_take_the_tape)
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"base.tap", "other.tap"}));
 }
 
+// Noise gives the reader an entry for nearly every byte: with too little memory for that the
+// merge says so and writes nothing, instead of being ended.
+TEST(dorvanefe_tape_merge, tells_when_the_dumps_need_more_memory_than_it_has)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps more than the limit by itself";
+#else
+    scratch_dir dir;
+    bytes noise(tape_header_size, 0);
+    std::copy_n("C64-TAPE-RAW", 12, noise.begin());
+    for (int i = 0; i < (2 << 20); ++i)
+        noise.insert(noise.end(), {0x30, 0x00}); // a short pulse, then a long one (version 0)
+    tap_size_field_set(noise);
+    const std::string base = dir.write("base.tap", noise);
+    const std::string other = dir.write("other.tap", noise);
+    const program_run run = run_tape_tool({"merge", base, other}, {.address_space = 192 << 20});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "There is not enough memory to merge these dumps.\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"base.tap", "other.tap"}));
+#endif
+}
+
 TEST(dorvanefe_tape, answers_help_for_the_program_and_each_subcommand)
 {
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
