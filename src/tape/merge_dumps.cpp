@@ -351,10 +351,6 @@ merge_block decide_block(const paired_file &p, bool header, std::optional<std::s
     merge_block block;
     const dump_file *base = p.members.front();
     const std::optional<dump_block> &base_block = base ? (header ? base->header : base->data) : std::nullopt;
-    if (base_block)
-        for (std::size_t k = 0; k < 2; ++k)
-            if (base_block->copies[k])
-                block.base_copies[k] = base_block->entries[k];
 
     const std::vector<sourced_copy> sourced = copies_of(p, header);
     if (sourced.empty())
@@ -507,7 +503,7 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
         tape_source source;
         if (!tape_source_open(path, source))
             return {merge_read_status::cannot_read, path,
-                    g_strerror(g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ? EISDIR : errno)};
+                    g_strerror(errno)};
         if (static_cast<unsigned long>(source.length) > std::numeric_limits<std::uint32_t>::max())
             return {merge_read_status::too_large, path, {}};
         total += 2 * static_cast<std::uint64_t>(source.length);
@@ -636,7 +632,7 @@ merge_plan merge_dumps_plan(std::span<const merge_dump> dumps)
             file.header.added = false;
             file.data.added = false;
         }
-        file.recovered = whole && (file.in_base || file.added);
+        file.recovered = whole;
         plan_changes(p, k, file, next_start[k + 1], base_end, plan.changes);
         plan.recovered += file.recovered ? 1 : 0;
         plan.files.push_back(std::move(file));
@@ -679,10 +675,14 @@ std::string merge_source_text(const merge_block &block)
 
 std::string merge_file_text(const merge_file &file)
 {
-    if (!file.has_fields)
-        return _("(no header)");
-    return text_printf("\"%s\" $%04X-$%04X", format_name(file.fields.name).c_str(), file.fields.load_address,
-                       file.fields.end_address);
+    std::string text = file.has_fields ? text_printf("\"%s\" $%04X-$%04X", format_name(file.fields.name).c_str(),
+                                                     file.fields.load_address, file.fields.end_address)
+                                       : _("(no header)");
+    if (file.added)
+        text += _(" (missing from the base, added)");
+    else if (!file.in_base)
+        text += _(" (missing from the base, left out)");
+    return text;
 }
 
 std::string merge_log_text(const merge_plan &plan)
@@ -690,10 +690,6 @@ std::string merge_log_text(const merge_plan &plan)
     std::string log;
     for (const merge_file &file : plan.files) {
         log += text_printf(_("File: %s"), merge_file_text(file).c_str());
-        if (file.added)
-            log += _(" (missing from the base, added)");
-        else if (!file.in_base)
-            log += _(" (missing from the base, left out)");
         log += text_printf(_(" - Header: %s - Data: %s\n"), merge_source_text(file.header).c_str(),
                            merge_source_text(file.data).c_str());
     }

@@ -4,7 +4,6 @@
 // to the base dump (the first) are planned. merge_dumps_write.h writes the merged tape.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -68,8 +67,6 @@ struct merge_block {
     unsigned settled = 0;             // vote: bytes without a majority settled by the checkbyte
     bool added = false;               // the base lacks the block: it is written anew
     std::vector<std::uint8_t> bytes;  // the decided bytes, checkbyte left out
-    // The base's FIRST and REPEAT copies of the block (indexes into its entries).
-    std::array<std::optional<std::size_t>, 2> base_copies;
 
     bool decided() const
     {
@@ -132,5 +129,5 @@ merge_plan merge_dumps_plan(std::span<const merge_dump> dumps);
 std::string merge_log_text(const merge_plan &plan);
 // The text of one block's source, as the log and the page's table show it.
 std::string merge_source_text(const merge_block &block);
-// The file as the log and the table name it: its name and addresses.
+// The file as the log and the table name it: its name and addresses, and whether the base lacks it.
 std::string merge_file_text(const merge_file &file);

@@ -289,11 +289,7 @@ void table_fill(const merge_plan &plan)
         return;
     gtk_list_store_clear(store);
     for (const merge_file &file : plan.files) {
-        std::string name = merge_file_text(file);
-        if (file.added)
-            name += _(" (missing from the base, added)");
-        else if (!file.in_base)
-            name += _(" (missing from the base, left out)");
+        const std::string name = merge_file_text(file);
         gtk_list_store_insert_with_values(
             store, nullptr, -1, files_col_file, name.c_str(), files_col_header,
             merge_source_text(file.header).c_str(), files_col_data, merge_source_text(file.data).c_str(),
