@@ -66,7 +66,7 @@ int tape_cli_edit(int argc, char **argv)
         return cli_usage;
     case editor_status::cannot_create_output:
         return cli_fail(text_printf(_("Could not create destination TAP %s."),
-                                   tape_output_path(input.folder, text_printf(_("edited_%s"), name.c_str())).c_str()));
+                                   tape_output_path(input.folder, result.output_name).c_str()));
     }
     cli_output out;
     out.text() = text_printf(_("Operation finished. Check file:\nedited_%s"), name.c_str());

@@ -18,7 +18,7 @@ int tape_cli_repair(int argc, char **argv)
     cli_output out;
     out.text() = repair_analyze(input.rows, state);
     const std::string name = tape_base_name(input.tape);
-    bool failed = false;
+    std::string unwritten; // the output that could not be created
     if (state.fixable_count == 0) {
         out.text() += _("No file to repair.");
         out.text() += '\n';
@@ -36,14 +36,13 @@ int tape_cli_repair(int argc, char **argv)
             cli_fail(_("Could not open source TAP."));
             return cli_usage;
         case repair_status::cannot_create_output:
-            failed = true;
+            unwritten = tape_output_path(input.folder, result.output_name);
             break;
         }
     }
     const int printed = out.finish();
-    if (failed)
-        return cli_fail(text_printf(_("Could not create destination TAP %s."),
-                                   tape_output_path(input.folder, text_printf(_("repaired_%s"), name.c_str())).c_str()));
+    if (!unwritten.empty())
+        return cli_fail(text_printf(_("Could not create destination TAP %s."), unwritten.c_str()));
     if (printed != cli_ok)
         return printed;
     // Faulty copies without a healthy twin stay as they are: the tape is repaired in part only.
