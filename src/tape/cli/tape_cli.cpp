@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "shell/cli_output.h"
+
 const std::string *tape_cli_line::option(std::string_view name) const
 {
     for (const auto &[key, value] : options)
@@ -38,4 +40,23 @@ bool tape_cli_parse(int argc, char **argv, std::initializer_list<std::string_vie
         }
     }
     return true;
+}
+
+int tape_cli_misused(const std::string &message)
+{
+    cli_fail(message);
+    return cli_usage_error(tape_cli_usage());
+}
+
+std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
+                                    tape_cli_line &line)
+{
+    if (!tape_cli_parse(argc, argv, valued, {"--help"}, line))
+        return cli_usage_error(tape_cli_usage());
+    if (line.has("--help")) {
+        cli_output out;
+        out.text() = tape_cli_usage();
+        return out.finish();
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,13 @@ struct tape_cli_line {
 // without its value is a usage error (false). "--" ends the options.
 bool tape_cli_parse(int argc, char **argv, std::initializer_list<std::string_view> valued,
                     std::initializer_list<std::string_view> flags, tape_cli_line &line);
+
+// Tells the user what is wrong with the command line, then the usage, and gives cli_usage.
+int tape_cli_misused(const std::string &message);
+// Reads a subcommand's options; nullopt when they were read and the work may start, else the
+// exit status (a usage error, or --help answered with the usage).
+std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
+                                     tape_cli_line &line);
 
 // One subcommand: its name, its arguments as the usage text shows them, a line saying what it
 // does, and what runs it with the words after its name; run gives the exit status.

@@ -49,7 +49,9 @@ int unreadable(const std::string &message)
 int tape_cli_histogram(int argc, char **argv)
 {
     tape_cli_line line;
-    if (!tape_cli_parse(argc, argv, {"--from", "--to"}, {}, line) || line.operands.size() != 1)
+    if (const auto status = tape_cli_options(argc, argv, {"--from", "--to"}, line))
+        return *status;
+    if (line.operands.size() != 1)
         return cli_usage_error(tape_cli_usage());
     tape_offset_range range;
     const bool ranged = line.has("--from") || line.has("--to");

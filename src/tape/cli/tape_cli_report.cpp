@@ -1,4 +1,4 @@
-// What the report-based subcommands of dorvanefe-tape share: their options, the tape and the
+// What the report-based subcommands of dorvanefe-tape share: the tape and the
 // report that must describe it.
 #include <glib.h>
 
@@ -11,25 +11,6 @@
 #include "tape/tape_format.h"
 #include "tape/tape_tools_io.h"
 
-int tape_cli_misused(const std::string &message)
-{
-    cli_fail(message);
-    return cli_usage_error(tape_cli_usage());
-}
-
-std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
-                                    tape_cli_line &line)
-{
-    if (!tape_cli_parse(argc, argv, valued, {"--help"}, line))
-        return cli_usage_error(tape_cli_usage());
-    if (line.has("--help")) {
-        cli_output out;
-        out.text() = tape_cli_usage();
-        return out.finish();
-    }
-    return std::nullopt;
-}
-
 std::optional<int> report_tool_read(const tape_cli_line &line, const char *refusal, report_tool_input &input)
 {
     const std::string *report = line.option("--report");
@@ -39,8 +20,7 @@ std::optional<int> report_tool_read(const tape_cli_line &line, const char *refus
 
     tape_source source;
     if (!tape_source_open(input.tape, source)) {
-        const int error = g_file_test(input.tape.c_str(), G_FILE_TEST_IS_DIR) ? EISDIR : errno;
-        cli_fail(text_printf(_("Could not read %s: %s"), input.tape.c_str(), g_strerror(error)));
+        cli_fail(text_printf(_("Could not read %s: %s"), input.tape.c_str(), g_strerror(errno)));
         return cli_usage;
     }
     tape_header header;

@@ -15,13 +15,6 @@ int tape_cli_repair(int argc, char **argv);
 int tape_cli_split(int argc, char **argv);
 int tape_cli_edit(int argc, char **argv);
 
-// Tells the user what is wrong with the command line, then the usage, and gives cli_usage.
-int tape_cli_misused(const std::string &message);
-// Reads a subcommand's options; nullopt when they were read and the work may start, else the
-// exit status (a usage error, or --help answered with the usage).
-std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
-                                     tape_cli_line &line);
-
 // A tape and the console report that describes it, as repair, split and edit take them.
 struct report_tool_input {
     std::string tape;

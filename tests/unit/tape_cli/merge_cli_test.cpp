@@ -134,7 +134,8 @@ TEST(dorvanefe_tape_merge, tells_when_the_dumps_need_more_memory_than_it_has)
 TEST(dorvanefe_tape, answers_help_for_the_program_and_each_subcommand)
 {
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"merge", "--help"}, {"repair", "--help"}, {"split", "--help"}, {"edit", "--help"}}) {
+             {"--help"}, {"merge", "--help"}, {"repair", "--help"}, {"split", "--help"}, {"edit", "--help"},
+             {"histogram", "--help"}}) {
         const program_run run = run_tape_tool(args);
         EXPECT_EQ(run.status, 0) << args.front();
         EXPECT_EQ(run.out.substr(0, usage_start.size()), usage_start);
