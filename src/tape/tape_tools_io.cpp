@@ -4,13 +4,16 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <new>
 
 bool tape_source_open(const std::string &path, tape_source &source)
 {
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+        errno = EISDIR;
         return false;
+    }
     file_handle file(std::fopen(path.c_str(), "rb"));
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return false;

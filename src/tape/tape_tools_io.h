@@ -29,7 +29,8 @@ struct tape_output {
     bool write_failed = false;
 };
 
-// Opens path for reading and takes its length; false when it cannot be opened.
+// Opens path for reading and takes its length; false when it cannot be opened, errno telling
+// why (EISDIR for a folder).
 bool tape_source_open(const std::string &path, tape_source &source);
 // Reads length bytes from start; false when any of them lies outside the image or a read falls short.
 bool tape_source_read(const tape_source &source, long start, long length, std::vector<std::uint8_t> &bytes);
