@@ -2,6 +2,7 @@
 // merge run in a worker thread while the page shows its progress, and the table and log it fills.
 #include "tape/merge_dumps_view.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -132,11 +133,22 @@ std::vector<std::string> dump_paths()
     return paths;
 }
 
+// The log holds the files' names as UTF-8 already and the paths as the system gave them: each
+// line is shown on its own, so that one path in ISO-8859-1 does not convert the names again.
 void log_show(const std::string &text)
 {
     GtkWidget *view = widget("textview_merge_dumps_log");
-    if (view)
-        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), shown(text).c_str(), -1);
+    if (!view)
+        return;
+    std::string lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines += shown(text.substr(at, end - at));
+        if (end < text.size())
+            lines += '\n';
+        at = end + 1;
+    }
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), lines.c_str(), -1);
 }
 
 // An analysis stands for the list it was made of: any change of the list clears it.

@@ -210,6 +210,24 @@ TEST(merge_dumps_page, analyze_fills_the_table_and_write_writes_the_merged_tape)
     EXPECT_EQ(ui::text_view_text("textview_merge_dumps_log"), "");
 }
 
+// A tape name in ISO-8859-1 beside a file name the log holds as UTF-8 already: each is shown
+// once converted, as the status bar shows such names.
+TEST(merge_dumps_page, shows_file_names_and_paths_that_are_not_utf8_once_converted)
+{
+    env();
+    std::vector<cbm_file> files = {cbm_test_file("\xE9T\xE9", 0x0801, 60, 29)};
+    const bytes sound = cbm_track_to_tap(cbm_encode_files(files, {}), 1);
+    files[0].faults.flips = {{cbm_copy::data_first, 5, 1, true}};
+    const std::string base = tape("caf\xE9.tap", cbm_track_to_tap(cbm_encode_files(files, {}), 1));
+    dumps_make({base, tape("other.tap", sound)});
+    press("button_merge_dumps_write");
+    EXPECT_EQ(ui::info_window_take("Merge Dumps"), "Operation finished. Check file:\nmerged_caf\xC3\xA9.tap");
+    EXPECT_EQ(ui::text_view_text("textview_merge_dumps_log"),
+              "File: \"\xC3\xA9T\xC3\xA9\" $0801-$083D - Header: base - Data: dump 1 copy REPEAT\n"
+              "Files recovered: 1 of 1 found\n"
+              "Merged tape written: " + env().tapes + "/merged_caf\xC3\xA9.tap\n");
+}
+
 TEST(merge_dumps_page, says_why_it_cannot_merge)
 {
     env();
