@@ -117,12 +117,9 @@ void on_button_options_max_tolerance_clicked(GtkButton *, gpointer)
 }
 
 // An option that others depend on: they can be changed only while it is ticked.
-void on_required_option_toggled(GtkToggleButton *button, gpointer required)
+void on_required_option_toggled(GtkToggleButton *, gpointer)
 {
-    for (const console_option &option : console_options)
-        if (console_option_required(option) == required)
-            if (GtkWidget *dependent = find_widget(app_state.main_window, console_option_widget_name(option).c_str()))
-                gtk_widget_set_sensitive(dependent, gtk_toggle_button_get_active(button));
+    options_dependents_update();
 }
 
 } // namespace
