@@ -71,6 +71,16 @@ void attached_status()
     g_free(base);
 }
 
+// Attaches path as a drop or the command line does: its own folder becomes the last folder,
+// where the tools write and the dialogs open.
+void attach_path(const std::string &path)
+{
+    app_state.attached_file = path;
+    gchar *folder = g_path_get_dirname(path.c_str());
+    app_state.last_folder = folder;
+    g_free(folder);
+}
+
 }  // namespace
 
 void attach_preview_update(GtkFileChooser *dialog, attach_preview_labels *labels)
@@ -160,10 +170,7 @@ void attach_drop(GdkDragContext *context, GtkSelectionData *data, guint time)
     // Only the first dropped file counts.
     gchar *file = g_filename_from_uri(uris[0], nullptr, nullptr);
     if (file) {
-        app_state.attached_file = file;
-        gchar *folder = g_path_get_dirname(file);
-        app_state.last_folder = folder;
-        g_free(folder);
+        attach_path(file);
         g_free(file);
         // During a run the controls stay off; the run's completion turns them back on.
         const bool running = app_state.console_running.load(std::memory_order_acquire);
@@ -195,10 +202,7 @@ void attach_from_command_line(const std::string &argument)
         g_free(text);
         return;
     }
-    app_state.attached_file = path;
-    gchar *folder = g_path_get_dirname(path.c_str());
-    app_state.last_folder = folder;
-    g_free(folder);
+    attach_path(path);
     controls_set_sensitive(controls_mask_file_attached);
     attached_status();
 }
