@@ -189,9 +189,8 @@ void font_choose()
             break;
         gchar *chosen = gtk_font_selection_dialog_get_font_name(GTK_FONT_SELECTION_DIALOG(dialog));
         if (chosen) {
-            app_state.font_name = chosen;
+            font_apply(chosen);
             g_free(chosen);
-            apply_font_to_views(app_state.font_name);
         }
         if (response == GTK_RESPONSE_OK)
             break;
