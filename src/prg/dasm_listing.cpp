@@ -286,7 +286,7 @@ bool dasm_listing(std::span<const std::uint8_t> file, const dasm_options &option
         return false;
     dasm_build b;
     b.load = prg_load_address(file);
-    b.n = static_cast<int>((file.size() - prg_header_size) % 65536);
+    b.n = static_cast<int>((file.size() - prg_header_size) % dasm_data_limit);
     b.data = file.subspan(prg_header_size, static_cast<std::size_t>(b.n));
     b.flags.assign(static_cast<std::size_t>(b.n), dasm_is_data);
 

@@ -1,6 +1,7 @@
 // 6502 disassembly of a PRG file for the "DASM" page and the command-line companion.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,9 @@ struct dasm_options {
     bool exclude_header = true; // list the cassette header area $033C-$0350 as data
     bool auto_comment = false;  // comment KERNAL calls and I/O register accesses
 };
+
+// The disassembly lists at most 64 KiB of data: the data's length counts modulo this.
+constexpr std::size_t dasm_data_limit = 0x10000;
 
 // Appends the disassembly of a whole PRG file (load address and data) to out.
 // Returns true when a listing was appended; a file of 2 bytes or fewer appends nothing.

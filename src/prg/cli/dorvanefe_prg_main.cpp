@@ -32,8 +32,6 @@ const char usage_text[] = "Usage: dorvanefe-prg hex [--convert] FILE\n"
                           "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
                           "holds no load address or the listing cannot be written, 2 on a usage error.\n";
 
-// The DASM page lists at most 64 KiB of data: the data's length counts modulo 65,536.
-constexpr std::size_t dasm_data_limit = 0x10000;
 // The hex dump reads the file in pieces of this many data bytes, a multiple of a row's 16; the
 // rows of one piece fill a little more than one piece of output.
 constexpr std::size_t hex_piece = 16 * 1024;
