@@ -69,9 +69,8 @@ std::vector<report_entry> fuzz_store_rows(const std::vector<report_entry> &entri
     rows.reserve(entries.size());
     for (report_entry e : entries) {
         report_entry_texts_to_utf8(e);
-        for (std::optional<std::string> *text : {&e.type_descriptor, &e.file_name, &e.load_address,
-                                                 &e.end_address, &e.crc32, &e.read_errors, &e.checkbyte})
-            c_text(*text);
+        for (const entry_text_column &column : entry_text_columns)
+            c_text(e.*column.field);
         e.offset = clamp_int(e.offset);
         e.data_start = clamp_int(e.data_start);
         e.data_end = clamp_int(e.data_end);
