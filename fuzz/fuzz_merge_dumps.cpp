@@ -195,15 +195,12 @@ bool known_tape(std::span<const std::uint8_t> image)
     return tape_header_parse(image, header) && tape_header_is_known(header);
 }
 
-std::uint32_t size_field(std::span<const std::uint8_t> image)
-{
-    return image[16] | image[17] << 8 | image[18] << 16 | static_cast<std::uint32_t>(image[19]) << 24;
-}
-
 // The merged tape as written: a known image with the base's header.
 void check_merged_tape(const bytes &merged, const bytes &base, const merge_plan &plan)
 {
-    if (!FUZZ_CHECK(known_tape(merged), "the merged tape is a TAP or DMP image"))
+    tape_header merged_header;
+    if (!FUZZ_CHECK(tape_header_parse(merged, merged_header) && tape_header_is_known(merged_header),
+                    "the merged tape is a TAP or DMP image"))
         return;
     tape_header header;
     tape_header_parse(base, header);
@@ -213,8 +210,8 @@ void check_merged_tape(const bytes &merged, const bytes &base, const merge_plan 
     } else {
         FUZZ_CHECK(std::equal(merged.begin(), merged.begin() + 16, base.begin()),
                    "a merged TAP keeps the base's header");
-        FUZZ_CHECK(size_field(merged) == merged.size() - tape_header_size,
-                   "the size field " + std::to_string(size_field(merged)) + " is the data size of " +
+        FUZZ_CHECK(merged_header.data_size == merged.size() - tape_header_size,
+                   "the size field " + std::to_string(merged_header.data_size) + " is the data size of " +
                        std::to_string(merged.size()) + " bytes");
     }
     if (plan.changes.empty()) {

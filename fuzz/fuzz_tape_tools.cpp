@@ -53,13 +53,12 @@ void check_source_kept(const source_tape &source, const char *tool)
 std::vector<std::uint8_t> check_written_tape(const std::string &path, const char *tool)
 {
     const auto bytes = fuzz_scratch::read_file(path);
-    if (!FUZZ_CHECK(bytes && bytes->size() >= tape_header_size, std::string(tool) + " output " + path))
+    tape_header header;
+    if (!FUZZ_CHECK(bytes && tape_header_parse(*bytes, header), std::string(tool) + " output " + path))
         return {};
-    const std::uint32_t size = (*bytes)[16] | (*bytes)[17] << 8 | (*bytes)[18] << 16 |
-                               static_cast<std::uint32_t>((*bytes)[19]) << 24;
-    FUZZ_CHECK(size == bytes->size() - tape_header_size,
-               std::string(tool) + " writes the real data size, not " + std::to_string(size) + " for " +
-                   std::to_string(bytes->size()) + " bytes");
+    FUZZ_CHECK(header.data_size == bytes->size() - tape_header_size,
+               std::string(tool) + " writes the real data size, not " + std::to_string(header.data_size) +
+                   " for " + std::to_string(bytes->size()) + " bytes");
     return *bytes;
 }
 
