@@ -173,22 +173,6 @@ bytes damaged_dump(std::span<const std::uint8_t> image, std::uint32_t damage, bo
     return out;
 }
 
-struct written_dump {
-    std::string path;
-    bytes image;
-    ino_t inode = 0;
-};
-
-// Still there, a plain file with the same bytes.
-void check_dump_kept(const written_dump &dump, const char *when)
-{
-    struct stat now;
-    FUZZ_CHECK(lstat(dump.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_ino == dump.inode,
-               std::string(when) + " keeps " + dump.path);
-    const auto image = fuzz_scratch::read_file(dump.path);
-    FUZZ_CHECK(image && *image == dump.image, std::string(when) + " leaves " + dump.path + " as it was");
-}
-
 bool known_tape(std::span<const std::uint8_t> image)
 {
     tape_header header;
@@ -309,13 +293,13 @@ int fuzz_merge_dumps(const std::uint8_t *data, std::size_t size)
     }
 
     fuzz_scratch::empty();
-    std::vector<written_dump> dumps;
+    std::vector<fuzz_kept_file> dumps;
     std::vector<std::string> paths;
     for (std::size_t d = 0; d < images.size(); ++d) {
         tape_header header;
         const bool dmp = tape_header_parse(images[d], header) && tape_header_is_dmp(header);
         const std::string name = "dump" + std::to_string(d + 1) + (dmp ? ".dmp" : ".tap");
-        written_dump dump{fuzz_scratch::path(name), images[d], 0};
+        fuzz_kept_file dump{fuzz_scratch::path(name), images[d], 0};
         struct stat status;
         if (!fuzz_scratch::write(name, images[d]) || lstat(dump.path.c_str(), &status) != 0)
             return 0;
@@ -380,8 +364,8 @@ int fuzz_merge_dumps(const std::uint8_t *data, std::size_t size)
     for (int run = 0; run < 2; ++run) {
         const char *when = run == 0 ? "the merge" : "the second merge";
         merge_outcome outcome = merge_run(request);
-        for (const written_dump &dump : dumps)
-            check_dump_kept(dump, when);
+        for (const fuzz_kept_file &dump : dumps)
+            fuzz_check_kept(dump, when, dump.path);
         FUZZ_CHECK(outcome.status == expected, std::string(when) + " ends with status " +
                                                    std::to_string(static_cast<int>(outcome.status)) +
                                                    ", not " + std::to_string(static_cast<int>(expected)) +

@@ -3,6 +3,7 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -93,6 +94,15 @@ bool fuzz_utf8_valid(std::string_view text)
         text.remove_prefix(nul + 1);
     }
     return true;
+}
+
+void fuzz_check_kept(const fuzz_kept_file &file, const std::string &who, const std::string &what)
+{
+    struct stat now;
+    FUZZ_CHECK(lstat(file.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_ino == file.inode,
+               who + " keeps " + what);
+    const auto bytes = fuzz_scratch::read_file(file.path);
+    FUZZ_CHECK(bytes && *bytes == file.bytes, who + " leaves " + what + " as it was");
 }
 
 namespace
