@@ -173,37 +173,18 @@ bytes damaged_dump(std::span<const std::uint8_t> image, std::uint32_t damage, bo
     return out;
 }
 
-struct written_dump {
-    std::string path;
-    bytes image;
-    ino_t inode = 0;
-};
-
-// Still there, a plain file with the same bytes.
-void check_dump_kept(const written_dump &dump, const char *when)
-{
-    struct stat now;
-    FUZZ_CHECK(lstat(dump.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_ino == dump.inode,
-               std::string(when) + " keeps " + dump.path);
-    const auto image = fuzz_scratch::read_file(dump.path);
-    FUZZ_CHECK(image && *image == dump.image, std::string(when) + " leaves " + dump.path + " as it was");
-}
-
 bool known_tape(std::span<const std::uint8_t> image)
 {
     tape_header header;
     return tape_header_parse(image, header) && tape_header_is_known(header);
 }
 
-std::uint32_t size_field(std::span<const std::uint8_t> image)
-{
-    return image[16] | image[17] << 8 | image[18] << 16 | static_cast<std::uint32_t>(image[19]) << 24;
-}
-
 // The merged tape as written: a known image with the base's header.
 void check_merged_tape(const bytes &merged, const bytes &base, const merge_plan &plan)
 {
-    if (!FUZZ_CHECK(known_tape(merged), "the merged tape is a TAP or DMP image"))
+    tape_header merged_header;
+    if (!FUZZ_CHECK(tape_header_parse(merged, merged_header) && tape_header_is_known(merged_header),
+                    "the merged tape is a TAP or DMP image"))
         return;
     tape_header header;
     tape_header_parse(base, header);
@@ -213,8 +194,8 @@ void check_merged_tape(const bytes &merged, const bytes &base, const merge_plan 
     } else {
         FUZZ_CHECK(std::equal(merged.begin(), merged.begin() + 16, base.begin()),
                    "a merged TAP keeps the base's header");
-        FUZZ_CHECK(size_field(merged) == merged.size() - tape_header_size,
-                   "the size field " + std::to_string(size_field(merged)) + " is the data size of " +
+        FUZZ_CHECK(merged_header.data_size == merged.size() - tape_header_size,
+                   "the size field " + std::to_string(merged_header.data_size) + " is the data size of " +
                        std::to_string(merged.size()) + " bytes");
     }
     if (plan.changes.empty()) {
@@ -312,13 +293,13 @@ int fuzz_merge_dumps(const std::uint8_t *data, std::size_t size)
     }
 
     fuzz_scratch::empty();
-    std::vector<written_dump> dumps;
+    std::vector<fuzz_kept_file> dumps;
     std::vector<std::string> paths;
     for (std::size_t d = 0; d < images.size(); ++d) {
         tape_header header;
         const bool dmp = tape_header_parse(images[d], header) && tape_header_is_dmp(header);
         const std::string name = "dump" + std::to_string(d + 1) + (dmp ? ".dmp" : ".tap");
-        written_dump dump{fuzz_scratch::path(name), images[d], 0};
+        fuzz_kept_file dump{fuzz_scratch::path(name), images[d], 0};
         struct stat status;
         if (!fuzz_scratch::write(name, images[d]) || lstat(dump.path.c_str(), &status) != 0)
             return 0;
@@ -383,8 +364,8 @@ int fuzz_merge_dumps(const std::uint8_t *data, std::size_t size)
     for (int run = 0; run < 2; ++run) {
         const char *when = run == 0 ? "the merge" : "the second merge";
         merge_outcome outcome = merge_run(request);
-        for (const written_dump &dump : dumps)
-            check_dump_kept(dump, when);
+        for (const fuzz_kept_file &dump : dumps)
+            fuzz_check_kept(dump, when, dump.path);
         FUZZ_CHECK(outcome.status == expected, std::string(when) + " ends with status " +
                                                    std::to_string(static_cast<int>(outcome.status)) +
                                                    ", not " + std::to_string(static_cast<int>(expected)) +

@@ -57,10 +57,11 @@ void check_html_export(const report_summary &summary, const std::vector<report_e
     // The same page with every text replaced by a harmless one has the same markup.
     std::vector<report_entry> plain_rows = rows;
     for (report_entry &e : plain_rows)
-        for (std::optional<std::string> *text : {&e.type_descriptor, &e.file_name, &e.load_address,
-                                                 &e.end_address, &e.crc32, &e.read_errors, &e.checkbyte})
-            if (*text && !(*text)->empty())
-                **text = "x";
+        for (const entry_text_column &column : entry_text_columns) {
+            std::optional<std::string> &text = e.*column.field;
+            if (text && !text->empty())
+                *text = "x";
+        }
     const std::string skeleton = report_html_page(tape_name.empty() ? "" : "x", plain_rows);
     for (char c : {'<', '>', '"', '\''})
         FUZZ_CHECK(count_of(page, c) == count_of(skeleton, c), std::string("markup character ") + c);

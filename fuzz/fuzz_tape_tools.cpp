@@ -32,34 +32,16 @@ namespace
 
 constexpr std::string_view tape_separator = "\n--tape--\n";
 
-struct source_tape {
-    std::string path;
-    std::vector<std::uint8_t> bytes;
-    struct stat status;
-};
-
-// Still there, a plain file with the same bytes.
-void check_source_kept(const source_tape &source, const char *tool)
-{
-    struct stat now;
-    FUZZ_CHECK(lstat(source.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
-                   now.st_ino == source.status.st_ino,
-               std::string(tool) + " keeps the source tape");
-    const auto bytes = fuzz_scratch::read_file(source.path);
-    FUZZ_CHECK(bytes && *bytes == source.bytes, std::string(tool) + " leaves the source tape as it was");
-}
-
 // A tape a tool wrote carries its real data size; its bytes.
 std::vector<std::uint8_t> check_written_tape(const std::string &path, const char *tool)
 {
     const auto bytes = fuzz_scratch::read_file(path);
-    if (!FUZZ_CHECK(bytes && bytes->size() >= tape_header_size, std::string(tool) + " output " + path))
+    tape_header header;
+    if (!FUZZ_CHECK(bytes && tape_header_parse(*bytes, header), std::string(tool) + " output " + path))
         return {};
-    const std::uint32_t size = (*bytes)[16] | (*bytes)[17] << 8 | (*bytes)[18] << 16 |
-                               static_cast<std::uint32_t>((*bytes)[19]) << 24;
-    FUZZ_CHECK(size == bytes->size() - tape_header_size,
-               std::string(tool) + " writes the real data size, not " + std::to_string(size) + " for " +
-                   std::to_string(bytes->size()) + " bytes");
+    FUZZ_CHECK(header.data_size == bytes->size() - tape_header_size,
+               std::string(tool) + " writes the real data size, not " + std::to_string(header.data_size) +
+                   " for " + std::to_string(bytes->size()) + " bytes");
     return *bytes;
 }
 
@@ -133,11 +115,13 @@ int fuzz_tape_tools(const std::uint8_t *data, std::size_t size)
         name += ".tap";
     }
     fuzz_scratch::empty();
-    source_tape source;
+    fuzz_kept_file source;
     source.path = fuzz_scratch::path(name);
     source.bytes.assign(tape.begin(), tape.end());
-    if (!fuzz_scratch::write(name, tape) || lstat(source.path.c_str(), &source.status) != 0)
+    struct stat status;
+    if (!fuzz_scratch::write(name, tape) || lstat(source.path.c_str(), &status) != 0)
         return 0; // a name no file can have
+    source.inode = status.st_ino;
 
     // Output names that already lead to the source, or to a disk that is full.
     const std::string editor_name = text_printf("edited_%s", name.c_str());
@@ -179,7 +163,7 @@ int fuzz_tape_tools(const std::uint8_t *data, std::size_t size)
     for (report_entry &row : rows)
         row.cut_before = row.cut_before && ++cuts <= 64;
     const split_result split = split_write(rows, source.path, folder, data_size);
-    check_source_kept(source, "split");
+    fuzz_check_kept(source, "split", "the source tape");
     for (const std::string &path : split.written) {
         const std::vector<std::uint8_t> bytes = check_written_tape(path, "split");
         if (bytes.size() >= tape_header_size)
@@ -199,7 +183,7 @@ int fuzz_tape_tools(const std::uint8_t *data, std::size_t size)
         rows[i].exclude =
             (marks & 0x80000000u) ? editor_is_unrecognized(rows[i]) : ((marks >> (i % 29 + 2)) & 1) != 0;
     const editor_result edited = editor_save(rows, source.path, folder);
-    check_source_kept(source, "editor");
+    fuzz_check_kept(source, "editor", "the source tape");
     if (edited.status == editor_status::done) {
         check_written_tape(fuzz_scratch::path(edited.output_name), "editor");
         outputs.insert(edited.output_name);
@@ -216,7 +200,7 @@ int fuzz_tape_tools(const std::uint8_t *data, std::size_t size)
             repair_chain_toggle(region, (bits >> 2) % region.chain_rows.size(), false);
     }
     const repair_result repaired = repair_write(rows, state, source.path, folder);
-    check_source_kept(source, "repair");
+    fuzz_check_kept(source, "repair", "the source tape");
     if (repaired.status == repair_status::done) {
         check_written_tape(fuzz_scratch::path(repaired.output_name), "repair");
         outputs.insert(repaired.output_name);

@@ -3,6 +3,7 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -69,9 +70,8 @@ std::vector<report_entry> fuzz_store_rows(const std::vector<report_entry> &entri
     rows.reserve(entries.size());
     for (report_entry e : entries) {
         report_entry_texts_to_utf8(e);
-        for (std::optional<std::string> *text : {&e.type_descriptor, &e.file_name, &e.load_address,
-                                                 &e.end_address, &e.crc32, &e.read_errors, &e.checkbyte})
-            c_text(*text);
+        for (const entry_text_column &column : entry_text_columns)
+            c_text(e.*column.field);
         e.offset = clamp_int(e.offset);
         e.data_start = clamp_int(e.data_start);
         e.data_end = clamp_int(e.data_end);
@@ -94,6 +94,15 @@ bool fuzz_utf8_valid(std::string_view text)
         text.remove_prefix(nul + 1);
     }
     return true;
+}
+
+void fuzz_check_kept(const fuzz_kept_file &file, const std::string &who, const std::string &what)
+{
+    struct stat now;
+    FUZZ_CHECK(lstat(file.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_ino == file.inode,
+               who + " keeps " + what);
+    const auto bytes = fuzz_scratch::read_file(file.path);
+    FUZZ_CHECK(bytes && *bytes == file.bytes, who + " leaves " + what + " as it was");
 }
 
 namespace

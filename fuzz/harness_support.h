@@ -5,6 +5,8 @@
 // replay unit test both call, so the same properties are checked in both.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,6 +82,17 @@ std::vector<report_entry> fuzz_store_rows(const std::vector<report_entry> &entri
 
 // True when text is valid UTF-8; NUL bytes count as valid characters.
 bool fuzz_utf8_valid(std::string_view text);
+
+// A file a harness wrote for the code under test to read but never change: its path, its
+// bytes and the inode it was written to.
+struct fuzz_kept_file {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    ino_t inode = 0;
+};
+// Checks that the file is still there, a plain file on the same inode with the same bytes.
+// A failure reads "<who> keeps <what>" or "<who> leaves <what> as it was".
+void fuzz_check_kept(const fuzz_kept_file &file, const std::string &who, const std::string &what);
 
 // A folder of this process for the files a harness writes; emptied on request and removed
 // when the process ends. It lies in the folder for temporary files (TMPDIR).

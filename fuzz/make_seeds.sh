@@ -14,9 +14,11 @@ squeeze="$2"
 data="$top/tests/data"
 samples="$top/samples"
 rm -rf "$out"
-for t in report tape_format rom_scan turbotape_scan analysis tape_tools hex dasm basic options scanners command \
-         merge_dumps histogram; do
-  mkdir -p "$out/$t"
+# A folder for every target, as the build makes one from each fuzz/fuzz_<target>.cpp: a target
+# without seeds of its own still gets a corpus folder to start from.
+for src in "$top"/fuzz/fuzz_*.cpp; do
+  t=$(basename "$src" .cpp)
+  mkdir -p "$out/${t#fuzz_}"
 done
 
 # A tape, a report or a PRG file is an input as it is.

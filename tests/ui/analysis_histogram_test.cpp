@@ -5,13 +5,13 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "shell/app_state.h"
 #include "shell/ui_helpers.h"
 #include "tape/analysis_view.h"
+#include "tape/tape_format.h"
 #include "tape/tape_histogram.h"
 #include "analysis_support.h"
 #include "ui_support.h"
@@ -46,19 +46,13 @@ std::string write_tape(const std::string &name, const std::vector<std::uint8_t> 
 
 std::vector<std::uint8_t> counts_image(std::uint8_t platform = 0)
 {
-    std::vector<std::uint8_t> image(20, 0);
-    std::memcpy(image.data(), "C64-TAPE-RAW", 12);
-    image[12] = 1;
-    image[13] = platform;
+    std::vector<std::uint8_t> image;
+    tap_header_append(image, 1);
+    image[tape_offset_platform] = platform;
     for (const fixture_part &part : fixture_parts)
         image.insert(image.end(), static_cast<std::size_t>(part.count), part.length);
     image.insert(image.end(), {0, 0x00, 0x10, 0x01});
     return image;
-}
-
-std::string write_lines_tape(const std::string &name, int lines)
-{
-    return write_tape(name, ui::analysis_lines_tape(lines));
 }
 
 void start()
@@ -348,7 +342,7 @@ TEST(AnalysisHistogram, ShowInAnalysisToolCountsTheEntryAloneUntilParseFileCount
 TEST(AnalysisHistogram, ShowInAnalysisToolOnAPlotMovesItAndTheHistogramCountsTheEntry)
 {
     start();
-    const std::string tape = write_lines_tape("plot-entry.tap", 3000);
+    const std::string tape = ui::write_lines_tape(folder, "plot-entry.tap", 3000);
     parse_attached(tape);
     choose_layout("radiobutton_tape_analysis_layout_vertical");
     app_state.report_tape_file = tape;
@@ -364,7 +358,7 @@ TEST(AnalysisHistogram, ShowInAnalysisToolOnAPlotMovesItAndTheHistogramCountsThe
 TEST(AnalysisHistogram, SwitchingLayoutsKeepsThePlotsFirstLineAndTheWheelLeavesIt)
 {
     start();
-    parse_attached(write_lines_tape("keep.tap", 3000));
+    parse_attached(ui::write_lines_tape(folder, "keep.tap", 3000));
     choose_layout("radiobutton_tape_analysis_layout_vertical");
     GtkAdjustment *adj = gtk_range_get_adjustment(GTK_RANGE(ui::w("vscrollbar_tape_analysis")));
     gtk_adjustment_set_value(adj, 1234);

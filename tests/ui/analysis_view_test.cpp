@@ -38,15 +38,6 @@ namespace {
 
 std::string folder;
 
-// A tape of `lines` plot lines, two dots on each (see analysis_lines_tape).
-std::string make_tape(const std::string &name, int lines)
-{
-    const std::vector<std::uint8_t> image = ui::analysis_lines_tape(lines);
-    std::string path = folder + "/" + name;
-    ui::write_file(path, std::string(image.begin(), image.end()));
-    return path;
-}
-
 GtkAdjustment *adjustment()
 {
     return gtk_range_get_adjustment(GTK_RANGE(ui::w("vscrollbar_tape_analysis")));
@@ -89,7 +80,7 @@ bool green_at(int x, int y)
 TEST(AnalysisView, ParseDrawsEveryShortPulseAsATwoPixelDotInItsRow)
 {
     start();
-    parse_attached(make_tape("dots.tap", 1000));
+    parse_attached(ui::write_lines_tape(folder, "dots.tap", 1000));
     const analysis_view_status s = analysis_status();
     ASSERT_TRUE(s.laid_out);
     EXPECT_EQ(s.lines, 1001u);  // the filler of the last line ends exactly on the boundary
@@ -108,7 +99,7 @@ TEST(AnalysisView, ParseDrawsEveryShortPulseAsATwoPixelDotInItsRow)
 TEST(AnalysisView, ShortTapeDrawsFromTheTopAndLeavesTheRestBlack)
 {
     start();
-    parse_attached(make_tape("short.tap", 5));
+    parse_attached(ui::write_lines_tape(folder, "short.tap", 5));
     const analysis_view_status s = analysis_status();
     EXPECT_TRUE(green_at(0x60, 4));
     EXPECT_EQ(ui::pixel_at(s.pixmap, 0x60, 5), black);
@@ -118,7 +109,7 @@ TEST(AnalysisView, ShortTapeDrawsFromTheTopAndLeavesTheRestBlack)
 TEST(AnalysisView, AOneLineScrollDrawsOneLineAndAPageJumpRedrawsOnce)
 {
     start();
-    parse_attached(make_tape("scroll.tap", 3000));
+    parse_attached(ui::write_lines_tape(folder, "scroll.tap", 3000));
     const std::uint64_t before = analysis_status().lines_drawn;
     gtk_adjustment_set_value(adjustment(), 1);
     EXPECT_EQ(analysis_status().lines_drawn - before, 1u);
@@ -140,7 +131,7 @@ TEST(AnalysisView, AOneLineScrollDrawsOneLineAndAPageJumpRedrawsOnce)
 TEST(AnalysisView, WheelMovesBySixthOfAPageAndStopsAtTheEnd)
 {
     start();
-    parse_attached(make_tape("wheel.tap", 3000));
+    parse_attached(ui::write_lines_tape(folder, "wheel.tap", 3000));
     GtkWidget *area = ui::w("drawingarea_tape_analysis");
     GdkEvent *event = gdk_event_new(GDK_SCROLL);
     event->scroll.window = GDK_WINDOW(g_object_ref(area->window));
@@ -161,7 +152,7 @@ TEST(AnalysisView, WheelMovesBySixthOfAPageAndStopsAtTheEnd)
 TEST(AnalysisView, HorizontalLayoutPlotsLengthsUpwardsInColumns)
 {
     start();
-    parse_attached(make_tape("horizontal.tap", 1000));
+    parse_attached(ui::write_lines_tape(folder, "horizontal.tap", 1000));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("radiobutton_tape_analysis_layout_horizontal")), TRUE);
     ui::analysis_plot_settled(); // after a layout change: the plot has its new size
     EXPECT_TRUE(GTK_WIDGET_VISIBLE(ui::w("hscrollbar_tape_analysis")));
@@ -181,7 +172,7 @@ TEST(AnalysisView, HorizontalLayoutPlotsLengthsUpwardsInColumns)
 TEST(AnalysisView, ShowOffsetOfTheParsedTapeJumpsToTheLineOfThatOffset)
 {
     start();
-    const std::string path = make_tape("jump.tap", 3000);
+    const std::string path = ui::write_lines_tape(folder, "jump.tap", 3000);
     parse_attached(path);
     app_state.report_tape_file = path;
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 0);
@@ -203,8 +194,8 @@ TEST(AnalysisView, ShowOffsetOfTheParsedTapeJumpsToTheLineOfThatOffset)
 TEST(AnalysisView, ShowOffsetOfAnotherTapeAsksBeforeParsing)
 {
     start();
-    parse_attached(make_tape("first.tap", 100));
-    app_state.report_tape_file = make_tape("other.tap", 2000);
+    parse_attached(ui::write_lines_tape(folder, "first.tap", 100));
+    app_state.report_tape_file = ui::write_lines_tape(folder, "other.tap", 2000);
     ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
     });
@@ -223,7 +214,7 @@ TEST(AnalysisView, ShowOffsetWaitsWhileTheConsoleRunsOnTheNextTape)
 {
     start();
     // The run has named its tape already; the offset still comes from the last report.
-    const std::string parsed = make_tape("parsed.tap", 3000);
+    const std::string parsed = ui::write_lines_tape(folder, "parsed.tap", 3000);
     parse_attached(parsed);
     app_state.report_tape_file = parsed;
     gtk_adjustment_set_value(adjustment(), 0);
@@ -247,7 +238,7 @@ TEST(AnalysisView, ShowOffsetBeforeThePageWasEverShownParsesOnceTheAreaIsConfigu
         return;
     folder = dir;
     ASSERT_FALSE(analysis_status().area_ready);
-    app_state.report_tape_file = make_tape("late.tap", 3000);
+    app_state.report_tape_file = ui::write_lines_tape(folder, "late.tap", 3000);
     ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
     });
@@ -266,7 +257,7 @@ TEST(AnalysisView, ShowOffsetBeforeThePageWasEverShownParsesOnceTheAreaIsConfigu
 TEST(AnalysisView, ReportTapeThatCannotBeReadLeavesThePreviousPlotWhereItWas)
 {
     start();
-    const std::string good = make_tape("stays.tap", 3000);
+    const std::string good = ui::write_lines_tape(folder, "stays.tap", 3000);
     parse_attached(good);
     app_state.report_tape_file = folder + "/gone.tap";
     gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 0);
@@ -291,7 +282,7 @@ TEST(AnalysisView, ReportTapeThatCannotBeReadLeavesThePreviousPlotWhereItWas)
 TEST(AnalysisView, UnreadableFileKeepsThePreviousPlot)
 {
     start();
-    const std::string good = make_tape("kept.tap", 100);
+    const std::string good = ui::write_lines_tape(folder, "kept.tap", 100);
     parse_attached(good);
     bool shown = false;
     ui::when_window_appears("Error", [&](GtkWidget *dialog) {
@@ -307,7 +298,7 @@ TEST(AnalysisView, UnreadableFileKeepsThePreviousPlot)
 TEST(AnalysisView, SnapshotProposesTapeNameAndLineAndSavesThePlot)
 {
     start();
-    parse_attached(make_tape("game.tap", 3000));
+    parse_attached(ui::write_lines_tape(folder, "game.tap", 3000));
     gtk_adjustment_set_value(adjustment(), 120);
     plot_shown();
     std::string proposed;
@@ -331,7 +322,7 @@ TEST(AnalysisView, SnapshotProposesTapeNameAndLineAndSavesThePlot)
 TEST(AnalysisView, SnapshotNameAndTitleAreLookedUpButTheLinePartIsNot)
 {
     start();
-    parse_attached(make_tape("marked.tap", 3000));
+    parse_attached(ui::write_lines_tape(folder, "marked.tap", 3000));
     gtk_adjustment_set_value(adjustment(), 42);
     plot_shown();
     std::string proposed;

@@ -244,13 +244,7 @@ TEST(options_file, defaults_restore_widgets_and_font_but_not_the_file)
     // All five text views show the default font again: "lucida console 9" where that family is
     // installed, else the system's fixed-width face at the same size.
     EXPECT_EQ(app_state.font_name, "lucida console 9");
-    PangoFontFamily **families = nullptr;
-    int count = 0;
-    pango_context_list_families(gtk_widget_get_pango_context(app_state.main_window), &families, &count);
-    bool installed = false;
-    for (int i = 0; i < count; ++i)
-        installed = installed || g_ascii_strcasecmp(pango_font_family_get_name(families[i]), "lucida console") == 0;
-    g_free(families);
+    const bool installed = ui::family_installed("lucida console");
     for (const char *name : {"textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm",
                              "textview_prgfiles_basic"}) {
         PangoFontDescription *font =

@@ -81,15 +81,6 @@ std::vector<std::string> installed_families(bool monospace)
     return names;
 }
 
-bool family_installed(const std::string &wanted)
-{
-    for (bool monospace : {false, true})
-        for (const std::string &name : installed_families(monospace))
-            if (g_ascii_strcasecmp(name.c_str(), wanted.c_str()) == 0)
-                return true;
-    return false;
-}
-
 ui::start_options with_user_ini(const std::string &font)
 {
     const std::string config = ui::make_temp_dir("dorvanefe-config");
@@ -105,7 +96,7 @@ TEST(TextViewFont, MissingFamilyIsDrawnFixedWidthAndKeptInUserIni)
     const std::string chosen = "No Such Family Dorvane Bold 11";
     if (!ui::start_app_for_test(with_user_ini(chosen)))
         return;
-    ASSERT_FALSE(family_installed("No Such Family Dorvane"));
+    ASSERT_FALSE(ui::family_installed("No Such Family Dorvane"));
     EXPECT_EQ(app_state.font_name, chosen);
     for (const char *view : text_views) {
         EXPECT_EQ(view_family(view), "monospace") << view;
@@ -153,7 +144,7 @@ TEST(TextViewFont, DefaultFontIsFixedWidthOnAnySystem)
     if (!ui::start_app_for_test())
         return;
     EXPECT_EQ(app_state.font_name, "lucida console 9");
-    const std::string expected = family_installed("lucida console") ? "lucida console" : "monospace";
+    const std::string expected = ui::family_installed("lucida console") ? "lucida console" : "monospace";
     for (const char *view : text_views) {
         EXPECT_EQ(view_family(view), expected) << view;
         EXPECT_EQ(view_size(view), 9 * PANGO_SCALE) << view;

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstring>
-
 #include "tape/analysis_view.h"
+#include "tape/tape_format.h"
 #include "ui_support.h"
 
 namespace ui {
@@ -20,14 +19,21 @@ bool analysis_page_show()
 
 std::vector<std::uint8_t> analysis_lines_tape(int lines)
 {
-    std::vector<std::uint8_t> image(20, 0);
-    std::memcpy(image.data(), "C64-TAPE-RAW", 12);
-    image[12] = 1;
+    std::vector<std::uint8_t> image;
+    tap_header_append(image, 1);
     const std::uint32_t cycles = (622 - 0x30 - 0x42) * 8;
     for (int k = 0; k < lines; ++k)
         image.insert(image.end(), {0x30, 0x42, 0, static_cast<std::uint8_t>(cycles),
                                    static_cast<std::uint8_t>(cycles >> 8), 0});
     return image;
+}
+
+std::string write_lines_tape(const std::string &folder, const std::string &name, int lines)
+{
+    const std::vector<std::uint8_t> image = analysis_lines_tape(lines);
+    const std::string path = folder + "/" + name;
+    write_file(path, std::string(image.begin(), image.end()));
+    return path;
 }
 
 void analysis_plot_settled()

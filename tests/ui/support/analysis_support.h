@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -14,6 +15,8 @@ bool analysis_page_show();
 // A version 1 TAP of `lines` plot lines: each a $30 and a $42 pulse and a 24-bit filler that
 // takes the rest of the 622-unit line, so that line k holds exactly two dots.
 std::vector<std::uint8_t> analysis_lines_tape(int lines);
+// Writes analysis_lines_tape(lines) to folder/name; its path.
+std::string write_lines_tape(const std::string &folder, const std::string &name, int lines);
 
 // Waits until the plot area has its size, the plot's image was made for that size, and a full
 // redraw has been exposed (a test failure when that does not come).

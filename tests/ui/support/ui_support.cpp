@@ -762,6 +762,18 @@ std::optional<std::uint32_t> pixel_at(GdkDrawable *drawable, int x, int y)
     return rgb;
 }
 
+bool family_installed(const std::string &family)
+{
+    PangoFontFamily **families = nullptr;
+    int count = 0;
+    pango_context_list_families(gtk_widget_get_pango_context(app_state.main_window), &families, &count);
+    bool installed = false;
+    for (int i = 0; i < count; ++i)
+        installed = installed || g_ascii_strcasecmp(pango_font_family_get_name(families[i]), family.c_str()) == 0;
+    g_free(families);
+    return installed;
+}
+
 log_capture::log_capture()
 {
     previous_ = g_log_set_default_handler(handler, this);

@@ -180,6 +180,9 @@ bool save_screenshot(GtkWidget *widget, const std::string &png_path);
 // RGB value (0xRRGGBB) of a pixel of a drawable such as a drawing area's backing pixmap.
 std::optional<std::uint32_t> pixel_at(GdkDrawable *drawable, int x, int y);
 
+// Whether Pango on the main window lists a font family of this name, case ignored.
+bool family_installed(const std::string &family);
+
 // Records GLib log messages while alive (warnings and criticals included).
 class log_capture {
 public:

@@ -4,6 +4,7 @@
 #include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
 #include "program_run.h"
+#include "scratch_dir.h"
 
 #include <cstdio>
 #include <fstream>
@@ -29,22 +30,6 @@ std::string read_text(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A file in the build folder, named after the test that writes it, removed when the test ends.
-struct scratch_file {
-    explicit scratch_file(const std::vector<std::uint8_t> &bytes)
-        : path(std::string(TEST_BINARY_DIR) + "/prg-cli-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + ".prg")
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    ~scratch_file() { std::remove(path.c_str()); }
-    scratch_file(const scratch_file &) = delete;
-    scratch_file &operator=(const scratch_file &) = delete;
-
-    std::string path;
-};
 
 TEST(dorvanefe_prg, prints_the_views_text)
 {
@@ -83,11 +68,12 @@ TEST(dorvanefe_prg, dasm_options_start_as_the_page_shows_them)
     for (int i = 0; i < 40; ++i)
         file.push_back(static_cast<std::uint8_t>(0x20 + i));
     file.insert(file.end(), {0xA9, 0x05, 0x8D, 0x20, 0xD0, 0x20, 0xD2, 0xFF, 0x60});
-    const scratch_file prg(file);
+    const scratch_dir dir("prg-cli");
+    const std::string prg = dir.write("test.prg", file);
     for (const auto &c : cases) {
         std::vector<std::string> args{"dasm"};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
-        args.push_back(prg.path);
+        args.push_back(prg);
         std::string expected;
         ASSERT_TRUE(dasm_listing(file, c.options, expected));
         program_run r = run_tool(args);
@@ -101,19 +87,21 @@ TEST(dorvanefe_prg, file_without_load_address_fails_on_standard_error)
 {
     for (const std::vector<std::uint8_t> &bytes :
          {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0x01}}) {
-        const scratch_file prg(bytes);
+        const scratch_dir dir("prg-cli");
+        const std::string prg = dir.write("test.prg", bytes);
         for (const char *command : {"hex", "dasm", "basic"}) {
-            program_run r = run_tool({command, prg.path});
+            program_run r = run_tool({command, prg});
             EXPECT_EQ(r.status, 1) << command << " " << bytes.size();
             EXPECT_EQ(r.out, "") << command;
-            EXPECT_EQ(r.err, "The file '" + prg.path + "' is too short to hold a load address.\n") << command;
+            EXPECT_EQ(r.err, "The file '" + prg + "' is too short to hold a load address.\n") << command;
         }
     }
 }
 
 TEST(dorvanefe_prg, load_address_without_data_prints_what_the_views_show)
 {
-    const scratch_file prg({0x01, 0x08});
+    const scratch_dir dir("prg-cli");
+    const std::string prg = dir.write("test.prg", {0x01, 0x08});
     const struct {
         const char *command;
         std::string expected;
@@ -123,7 +111,7 @@ TEST(dorvanefe_prg, load_address_without_data_prints_what_the_views_show)
         {"basic", "\nNot a valid CBM BASIC listing!\n"},
     };
     for (const auto &c : cases) {
-        program_run r = run_tool({c.command, prg.path});
+        program_run r = run_tool({c.command, prg});
         EXPECT_EQ(r.status, 0) << c.command;
         EXPECT_EQ(r.out, c.expected) << c.command;
         EXPECT_EQ(r.err, "") << c.command;
@@ -138,16 +126,17 @@ TEST(dorvanefe_prg, listing_that_cannot_be_written_fails_on_standard_error)
     std::vector<std::uint8_t> large{0x01, 0x08};
     for (unsigned i = 0; i < 0x10000; ++i)
         large.push_back(static_cast<std::uint8_t>(i * 7));
-    const scratch_file prg(large);
+    const scratch_dir dir("prg-cli");
+    const std::string prg = dir.write("test.prg", large);
     const std::vector<std::vector<std::string>> cases = {
         {"--help"},
         {"hex", data_path("prg-hello-basic.prg")},
         {"basic", data_path("prg-hello-basic.prg")},
         {"basic", data_path("prg-screen-codes.prg")},
         {"dasm", data_path("dasm-sys-routines.prg")},
-        {"hex", prg.path},
-        {"hex", "--convert", prg.path},
-        {"dasm", "--comment", prg.path},
+        {"hex", prg},
+        {"hex", "--convert", prg},
+        {"dasm", "--comment", prg},
     };
     for (const auto &args : cases) {
         program_run r = run_tool(args, {.output = "/dev/full"});
@@ -163,11 +152,12 @@ TEST(dorvanefe_prg, large_file_is_listed_in_little_memory)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer maps more than the limit by itself";
 #else
-    const scratch_file prg({0x01, 0x08, 0x41, 0x42});
+    const scratch_dir dir("prg-cli");
+    const std::string prg = dir.write("test.prg", {0x01, 0x08, 0x41, 0x42});
     constexpr off_t file_size = 48 << 20;
-    ASSERT_EQ(truncate(prg.path.c_str(), file_size), 0); // a sparse file: no disk space used
+    ASSERT_EQ(truncate(prg.c_str(), file_size), 0); // a sparse file: no disk space used
     for (const char *command : {"hex", "dasm"}) {
-        program_run r = run_tool({command, prg.path}, {.output = "/dev/null", .address_space = 32 << 20});
+        program_run r = run_tool({command, prg}, {.output = "/dev/null", .address_space = 32 << 20});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_EQ(r.err, "") << command;
     }
@@ -179,7 +169,7 @@ TEST(dorvanefe_prg, large_file_is_listed_in_little_memory)
     whole[3] = 0x42;
     std::string expected;
     ASSERT_TRUE(dasm_listing(whole, dasm_options{}, expected));
-    EXPECT_EQ(run_tool({"dasm", prg.path}).out, expected);
+    EXPECT_EQ(run_tool({"dasm", prg}).out, expected);
 #endif
 }
 

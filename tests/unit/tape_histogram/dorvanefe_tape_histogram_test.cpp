@@ -2,33 +2,16 @@
 // exit statuses for usage errors, tapes that cannot be read and output that cannot be written.
 #include <gtest/gtest.h>
 
-#include "program_run.h"
+#include "../tape_cli/tape_tools_cli_support.h"
+#include "scratch_dir.h"
 #include "tape/tape_format.h"
 
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-
-program_run run_tool(std::vector<std::string> args, const program_setup &setup = {})
-{
-    return run_program(std::string(TEST_BINARY_DIR) + "/dorvanefe-tape", std::move(args), setup);
-}
-
-// A file under the build tree, removed at the end of the test.
-struct temp_file {
-    explicit temp_file(const std::string &name, const std::vector<std::uint8_t> &bytes)
-        : path(std::string(TEST_BINARY_DIR) + "/tape-cli-histogram-" + std::to_string(getpid()) + "-" + name)
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    ~temp_file() { std::remove(path.c_str()); }
-    std::string path;
-};
 
 // A version 1 TAP: five $30, four $42, three $56 pulses (from offset 20), a 24-bit pause at
 // offset 32 and one more $30 at offset 36.
@@ -46,8 +29,9 @@ std::vector<std::uint8_t> small_tape()
 
 TEST(dorvanefe_tape_histogram, prints_a_line_per_length_then_the_caption)
 {
-    const temp_file tape("small.tap", small_tape());
-    const program_run r = run_tool({"histogram", tape.path});
+    const scratch_dir dir("tape-cli-histogram");
+    const std::string tape = dir.write("small.tap", small_tape());
+    const program_run r = run_tape_tool({"histogram", tape});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, " 48  $30  6\n"
@@ -63,7 +47,8 @@ TEST(dorvanefe_tape_histogram, prints_a_line_per_length_then_the_caption)
 
 TEST(dorvanefe_tape_histogram, counts_only_the_pulses_that_start_in_the_range)
 {
-    const temp_file tape("range.tap", small_tape());
+    const scratch_dir dir("tape-cli-histogram");
+    const std::string tape = dir.write("range.tap", small_tape());
     struct range_case {
         std::vector<std::string> options;
         std::string out;
@@ -104,9 +89,9 @@ TEST(dorvanefe_tape_histogram, counts_only_the_pulses_that_start_in_the_range)
          "Speed deviation: none, no ROM-loader peak found\n"},
     };
     for (const range_case &c : cases) {
-        std::vector<std::string> args = {"histogram", tape.path};
+        std::vector<std::string> args = {"histogram", tape};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const program_run r = run_tool(args);
+        const program_run r = run_tape_tool(args);
         EXPECT_EQ(r.status, 0) << c.options[1] << r.err;
         EXPECT_EQ(r.out, c.out) << c.options[1];
     }
@@ -114,35 +99,37 @@ TEST(dorvanefe_tape_histogram, counts_only_the_pulses_that_start_in_the_range)
 
 TEST(dorvanefe_tape_histogram, usage_errors_give_status_2_and_the_usage)
 {
-    const temp_file tape("usage.tap", small_tape());
+    const scratch_dir dir("tape-cli-histogram");
+    const std::string tape = dir.write("usage.tap", small_tape());
     const std::vector<std::string> cases[] = {
         {"histogram"},
-        {"histogram", tape.path, tape.path},
-        {"histogram", tape.path, "--speed"},
-        {"histogram", tape.path, "--from"},
-        {"histogram", tape.path, "--from", "twenty"},
-        {"histogram", tape.path, "--from", "-1"},
-        {"histogram", tape.path, "--from", "30", "--to", "29"},
-        {"histogram", tape.path, "--from", "30", "--from", "31"},
+        {"histogram", tape, tape},
+        {"histogram", tape, "--speed"},
+        {"histogram", tape, "--from"},
+        {"histogram", tape, "--from", "twenty"},
+        {"histogram", tape, "--from", "-1"},
+        {"histogram", tape, "--from", "30", "--to", "29"},
+        {"histogram", tape, "--from", "30", "--from", "31"},
     };
     for (const auto &args : cases) {
-        const program_run r = run_tool(args);
+        const program_run r = run_tape_tool(args);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_NE(r.err.find("dorvanefe-tape histogram TAPE [--from OFFSET] [--to OFFSET]\n"), std::string::npos)
             << args.back();
         EXPECT_EQ(r.out, "") << args.back();
     }
-    EXPECT_NE(run_tool({"histogram", tape.path, "--from", "30", "--to", "29"})
+    EXPECT_NE(run_tape_tool({"histogram", tape, "--from", "30", "--to", "29"})
                   .err.find("The range ends at offset 29, before it starts at 30."),
               std::string::npos);
-    const program_run help = run_tool({"--help"});
+    const program_run help = run_tape_tool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("  histogram  "), std::string::npos);
 }
 
 TEST(dorvanefe_tape_histogram, a_tape_that_cannot_be_read_gives_status_2)
 {
-    const temp_file too_short("short.tap", std::vector<std::uint8_t>(19, 0x30));
+    const scratch_dir dir("tape-cli-histogram");
+    const std::string too_short = dir.write("short.tap", std::vector<std::uint8_t>(19, 0x30));
     struct failure_case {
         std::string path;
         std::string message;
@@ -151,10 +138,10 @@ TEST(dorvanefe_tape_histogram, a_tape_that_cannot_be_read_gives_status_2)
         {std::string(TEST_BINARY_DIR) + "/no-such-tape.tap",
          "Could not load data from file '" + std::string(TEST_BINARY_DIR) + "/no-such-tape.tap':\n\n"},
         {TEST_BINARY_DIR, "Could not load data from file '" + std::string(TEST_BINARY_DIR) + "':\n\n"},
-        {too_short.path, "The file '" + too_short.path + "' is too short to hold the header of a tape image.\n"},
+        {too_short, "The file '" + too_short + "' is too short to hold the header of a tape image.\n"},
     };
     for (const failure_case &c : cases) {
-        const program_run r = run_tool({"histogram", c.path});
+        const program_run r = run_tape_tool({"histogram", c.path});
         EXPECT_EQ(r.status, 2) << c.path;
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
@@ -163,15 +150,16 @@ TEST(dorvanefe_tape_histogram, a_tape_that_cannot_be_read_gives_status_2)
 
 TEST(dorvanefe_tape_histogram, a_range_past_the_end_or_output_that_cannot_be_written_gives_status_1)
 {
-    const temp_file tape("end.tap", small_tape());
-    const program_run past = run_tool({"histogram", tape.path, "--from", "37"});
+    const scratch_dir dir("tape-cli-histogram");
+    const std::string tape = dir.write("end.tap", small_tape());
+    const program_run past = run_tape_tool({"histogram", tape, "--from", "37"});
     EXPECT_EQ(past.status, 1);
     EXPECT_EQ(past.err, "The range starts at offset 37, past the end of the tape (37 bytes).\n");
     EXPECT_EQ(past.out, "");
 
     if (access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "no /dev/full";
-    const program_run full = run_tool({"histogram", tape.path}, {.output = "/dev/full"});
+    const program_run full = run_tape_tool({"histogram", tape}, {.output = "/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err.rfind("Could not write to standard output:\n\n", 0), 0u) << full.err;
 }

@@ -7,15 +7,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cbm_test_file.h"
-#include "folder_files.h"
 #include "report/report_entry.h"
+#include "scratch_dir.h"
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_scan.h"
 #include "tape/tape_format.h"
@@ -57,48 +55,6 @@ inline bytes with_size_field(bytes image)
         image[16 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     return image;
 }
-
-// A fresh folder under the build tree, removed with its files at the end of the test.
-class scratch_dir {
-public:
-    scratch_dir()
-    {
-        std::string templ = std::string(TEST_BINARY_DIR) + "/tape-tools-XXXXXX";
-        gchar *made = g_mkdtemp(templ.data());
-        path_ = made ? made : "";
-    }
-    ~scratch_dir()
-    {
-        folder_empty(path_);
-        g_rmdir(path_.c_str());
-    }
-    scratch_dir(const scratch_dir &) = delete;
-    scratch_dir &operator=(const scratch_dir &) = delete;
-
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-    std::string write(const std::string &name, const bytes &content) const
-    {
-        std::ofstream out(file(name), std::ios::binary);
-        out.write(reinterpret_cast<const char *>(content.data()), static_cast<std::streamsize>(content.size()));
-        return file(name);
-    }
-    std::optional<bytes> read(const std::string &name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::vector<std::string> names() const { return folder_names(path_); }
-
-    // Makes name a link to /dev/full, where every write fails as on a full disk.
-    bool full_disk(const std::string &name) const { return symlink("/dev/full", file(name).c_str()) == 0; }
-
-private:
-    std::string path_;
-};
 
 // Writes to /dev/full fail with "no space left", as on a full disk.
 inline bool full_disk_available()
