@@ -12,7 +12,6 @@ GtkListStore *scanner_store = nullptr;
 namespace {
 
 constexpr const char *scanner_file_name = "scanners.txt";
-constexpr const char *column_key = "column_index";
 
 double threshold_value()
 {
@@ -76,7 +75,7 @@ void on_freq_edited(GtkCellRendererText *renderer, gchar *path, gchar *text, gpo
     if (!gtk_tree_model_get_iter_from_string(model, &iter, path) || row_protected(model, &iter))
         return;
     int freq = scanner_freq_parse(text ? text : "");
-    int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), column_key));
+    int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), renderer_column_key));
     gtk_list_store_set(GTK_LIST_STORE(model), &iter, column, freq, scanner_col_include, freq >= threshold_value(), -1);
 }
 
@@ -86,7 +85,7 @@ void on_text_edited(GtkCellRendererText *renderer, gchar *path, gchar *text, gpo
     GtkTreeIter iter;
     if (!gtk_tree_model_get_iter_from_string(model, &iter, path) || row_protected(model, &iter))
         return;
-    int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), column_key));
+    int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), renderer_column_key));
     gtk_list_store_set(GTK_LIST_STORE(model), &iter, column, text ? text : "", -1);
 }
 

@@ -201,7 +201,7 @@ void prg_list_setup()
     GtkListStore *store = gtk_list_store_new(prg_column_count, G_TYPE_STRING);
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), prg_col_name, GTK_SORT_ASCENDING);
     GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
-    g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(prg_col_name));
+    g_object_set_data(G_OBJECT(renderer), renderer_column_key, GINT_TO_POINTER(prg_col_name));
     GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(_(" File name "), renderer, nullptr);
     gtk_tree_view_column_set_cell_data_func(column, renderer, file_name_cell, nullptr, nullptr);
     gtk_tree_view_column_set_sort_column_id(column, prg_col_name);

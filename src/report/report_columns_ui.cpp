@@ -10,6 +10,7 @@
 
 #include "report/report_model.h"
 #include "report/text_width.h"
+#include "shell/widget_builder.h"
 
 namespace {
 
@@ -96,13 +97,13 @@ int content_width(GtkTreeView *view, GtkTreeViewColumn *column, fit_work &work)
     g_list_free(cells);
     if (!cell)
         return 0;
-    const int model_column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), "column_index"));
+    const int model_column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), renderer_column_key));
     if (GTK_IS_CELL_RENDERER_PROGRESS(cell)) {
         // The bar shows its value in percent: the width of each value the entries have.
         std::array<bool, 101> seen{};
         int widest = 0;
         for (const report_entry &e : *work.entries) {
-            const int value = std::clamp(e.coverage, 0, 100);
+            const int value = entry_coverage_shown(e.coverage);
             if (seen[static_cast<std::size_t>(value)])
                 continue;
             seen[static_cast<std::size_t>(value)] = true;

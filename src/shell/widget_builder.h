@@ -76,8 +76,11 @@ private:
 // come; false when none is.
 bool widget_build_promised(GtkWidget *toplevel, const char *name);
 
+// What a cell renderer carries its model column under, for handlers and the column fitter.
+inline constexpr const char *renderer_column_key = "column_index";
+
 // Appends a column showing model_column through renderer's attribute, sortable by sort_column
-// (-1: not sortable); the renderer carries its model column under "column_index".
+// (-1: not sortable); the renderer carries its model column under renderer_column_key.
 GtkTreeViewColumn *tree_view_column_add(GtkTreeView *view, const char *title, GtkCellRenderer *renderer,
                                         const char *attribute, int model_column, int sort_column = -1);
 

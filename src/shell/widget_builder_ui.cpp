@@ -19,6 +19,7 @@ struct later_widget {
 };
 struct later_widgets {
     GtkWidget *toplevel = nullptr;
+    GtkTooltips *tooltips = nullptr; // the promising builder's, for the widgets built later
     std::vector<later_widget> pending;
     bool on_screen = false;
     gulong map_handler = 0, expose_handler = 0;
@@ -46,7 +47,7 @@ void build_now(later_widgets &later, std::size_t index)
     GtkWidget *box = gtk_widget_get_parent(promised.placeholder);
     gint position = 0;
     gtk_container_child_get(GTK_CONTAINER(box), promised.placeholder, "position", &position, nullptr);
-    widget_builder b(later.toplevel, static_cast<GtkTooltips *>(g_object_get_data(G_OBJECT(later.toplevel), "tooltips")));
+    widget_builder b(later.toplevel, later.tooltips);
     GtkWidget *widget = promised.build(b);
     gtk_container_remove(GTK_CONTAINER(box), promised.placeholder);
     widget_builder::pack(box, widget, promised.expand, promised.fill, promised.padding);
@@ -289,6 +290,7 @@ void widget_builder::pack_later(GtkWidget *box, GtkWidget *placeholder, const ch
     if (!later) {
         later = new later_widgets;
         later->toplevel = toplevel_;
+        later->tooltips = tooltips_;
         g_object_set_data_full(G_OBJECT(toplevel_), later_widgets_key, later, later_widgets_free);
         later->map_handler =
             g_signal_connect(toplevel_, "map_event", G_CALLBACK(on_later_toplevel_map_event), later);
@@ -316,7 +318,7 @@ bool widget_build_promised(GtkWidget *toplevel, const char *name)
 GtkTreeViewColumn *tree_view_column_add(GtkTreeView *view, const char *title, GtkCellRenderer *renderer,
                                         const char *attribute, int model_column, int sort_column)
 {
-    g_object_set_data(G_OBJECT(renderer), "column_index", GINT_TO_POINTER(model_column));
+    g_object_set_data(G_OBJECT(renderer), renderer_column_key, GINT_TO_POINTER(model_column));
     GtkTreeViewColumn *column =
         gtk_tree_view_column_new_with_attributes(title, renderer, attribute, model_column, nullptr);
     if (sort_column >= 0)

@@ -17,7 +17,7 @@ void tools_page_show(tools_page page);
 // The column of buttons at the side of a tool page (spacing 3, border width 4).
 GtkWidget *tools_buttons_box(widget_builder &b, const char *name);
 
-// Appends a text column showing model column `column`; its renderer carries the column under "column_index".
+// Appends a text column showing model column `column`; its renderer carries the column under renderer_column_key.
 void tools_text_column(GtkTreeView *view, const char *title, int column, float xalign = 0.0f);
 // Appends a toggle column showing boolean model column `column`; on_toggled gets the row's path.
 void tools_toggle_column(GtkTreeView *view, const char *title, int column, GCallback on_toggled);
