@@ -84,20 +84,19 @@ void app_startup(int *argc, char ***argv)
     gtk_drag_dest_set(window, static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_DROP),
                       drop_targets, 1, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
 
-    for (const char *name : {"textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm",
-                             "textview_prgfiles_basic"}) {
+    // Text views and entries take drops of their own (the report would refuse a tape, the log
+    // and the entries would paste its address): let a dropped tape reach the window anywhere.
+    for (const char *name : text_view_names) {
         GtkTextView *view = GTK_TEXT_VIEW(find_widget(window, name));
         gtk_text_view_set_pixels_above_lines(view, 2);
         gtk_text_view_set_pixels_below_lines(view, 2);
+        gtk_drag_dest_unset(GTK_WIDGET(view));
     }
-    // Text views and entries take drops of their own (the report would refuse a tape, the log
-    // and the entries would paste its address): let a dropped tape reach the window anywhere.
-    for (const char *name : {"textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm",
-                             "textview_prgfiles_basic", "textentry_prg_hexview_filename",
-                             "textentry_prg_dasm_filename", "textentry_prg_basic_filename"})
+    for (const char *name :
+         {"textentry_prg_hexview_filename", "textentry_prg_dasm_filename", "textentry_prg_basic_filename"})
         gtk_drag_dest_unset(find_widget(window, name));
     gtk_drag_dest_unset(gtk_bin_get_child(GTK_BIN(find_widget(window, "comboboxentry_additional_params"))));
-    font_apply(std::string(options_text::default_font).c_str());
+    font_apply(std::string(options_text::default_font));
 
     gchar *cwd = g_get_current_dir();
     app_state.console_dir = cwd;

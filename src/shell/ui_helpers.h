@@ -3,9 +3,14 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <string>
 
 #include "shell/shell_logic.h"  // the control masks controls_set_sensitive takes
+
+// The five text views that share one font and one line spacing, in the order they get it.
+inline constexpr std::array<const char *, 5> text_view_names = {
+    "textview_report", "textview_log", "textview_prgfiles_hex", "textview_prgfiles_dasm", "textview_prgfiles_basic"};
 
 // Registers widget under name on its top-level; the reference is released with the top-level.
 void widget_register(GtkWidget *toplevel, const char *name, gpointer widget);

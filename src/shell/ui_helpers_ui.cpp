@@ -15,10 +15,6 @@
 
 namespace {
 
-// The five text views that share one font and one line spacing, in the order they get it.
-constexpr std::array<const char *, 5> text_view_names = {
-    "textview_report", "textview_log", "textview_prgfiles_hex",
-    "textview_prgfiles_dasm", "textview_prgfiles_basic"};
 
 // The widgets of each 2-bit field of a control mask, Open first.
 struct control_group {
