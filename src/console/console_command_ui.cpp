@@ -48,6 +48,8 @@ std::string console_command_compose_from_widgets(console_op op)
 
 std::string console_command_compose_from_widgets(bool batch, bool sine)
 {
-    return console_command_compose_from_widgets(batch ? console_op::batch : sine ? console_op::record
-                                                                                 : console_op::test);
+    console_command_options options;
+    std::vector<scanner_row> scanners;
+    console_command_read_widgets(options, scanners);
+    return console_command_compose(options, scanners, batch, sine);
 }
