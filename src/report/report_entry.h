@@ -99,6 +99,10 @@ constexpr entry_number_column entry_number_columns[] = {
     {col_pulses, [](const report_entry &e) { return e.pulses; }},
 };
 
+// The coverage a list's bar shows: a progress cell takes 0 to 100 only (positions past the
+// tape's end, or an end before the start, give others).
+inline int entry_coverage_shown(int coverage) { return std::clamp(coverage, 0, 100); }
+
 // The columns that hold a text of the entry, and the field it is (unset: no text).
 struct entry_text_column {
     file_list_column column;

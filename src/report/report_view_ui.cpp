@@ -132,7 +132,7 @@ void coverage_cell_data(GtkTreeViewColumn *, GtkCellRenderer *renderer, GtkTreeM
 {
     gint coverage = 0;
     gtk_tree_model_get(model, iter, col_coverage, &coverage, -1);
-    g_object_set(renderer, "value", std::clamp(coverage, 0, 100), nullptr);
+    g_object_set(renderer, "value", entry_coverage_shown(coverage), nullptr);
 }
 
 GtkCellRenderer *text_renderer(float xalign)
