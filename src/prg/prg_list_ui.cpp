@@ -353,15 +353,8 @@ void on_textview_prgfiles_populate_popup(GtkTextView *view, GtkMenu *menu, gpoin
     for (int k = 0; k < prg_view_count; ++k)
         if (GTK_WIDGET(view) == widget(prg_views[k].text_view))
             kind = k;
-    GtkWidget *separator = gtk_separator_menu_item_new();
-    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), separator);
-    gtk_widget_show(separator);
-    GtkWidget *item = gtk_image_menu_item_new_with_label(_("Load foreign PRG file..."));
-    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item),
-                                  gtk_image_new_from_stock(GTK_STOCK_OPEN, GTK_ICON_SIZE_MENU));
-    g_signal_connect(item, "activate", G_CALLBACK(on_load_foreign_activate), GINT_TO_POINTER(kind));
-    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
-    gtk_widget_show(item);
+    text_menu_prepend(menu, gtk_image_menu_item_new_with_label(_("Load foreign PRG file...")), GTK_STOCK_OPEN,
+                      G_CALLBACK(on_load_foreign_activate), GINT_TO_POINTER(kind));
 }
 
 void on_popupmenuitem_view_as_hex_activate(GtkMenuItem *, gpointer)

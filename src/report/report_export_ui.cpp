@@ -73,16 +73,8 @@ void on_textview_report_populate_popup(GtkTextView *, GtkMenu *menu, gpointer)
     // would carry the next tape's name.
     if (app_state.console_running.load(std::memory_order_acquire))
         return;
-    GtkWidget *separator = gtk_separator_menu_item_new();
-    gtk_widget_show(separator);
-    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), separator);
-    GtkWidget *item = gtk_image_menu_item_new_with_mnemonic(_("Save a copy..."));
-    GtkWidget *image = gtk_image_new_from_stock(GTK_STOCK_SAVE, GTK_ICON_SIZE_MENU);
-    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), image);
-    gtk_widget_show(image);
-    gtk_widget_show(item);
-    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
-    g_signal_connect(item, "activate", G_CALLBACK(on_save_a_copy_activate), nullptr);
+    text_menu_prepend(menu, gtk_image_menu_item_new_with_mnemonic(_("Save a copy...")), GTK_STOCK_SAVE,
+                      G_CALLBACK(on_save_a_copy_activate), nullptr);
 }
 
 void report_save_text()

@@ -23,3 +23,7 @@ void context_menu_popup(GtkWidget *menu, GdkEventButton *event);
 bool context_menu_is_right_single_press(const GdkEventButton *event);
 // Number of selected rows of tree_view.
 gint context_menu_selected_rows(GtkWidget *tree_view);
+
+// Puts item, with the stock picture and a separator under it, at the top of a text view's own
+// menu ("populate_popup"), connected to activate with data.
+void text_menu_prepend(GtkMenu *menu, GtkWidget *item, const char *stock, GCallback activate, gpointer data);

@@ -126,3 +126,14 @@ gboolean context_menu_keyboard(GtkWidget *tree_view, GtkWidget *(*build)())
     popup_if_tape_tool_allowed(tree_view, nullptr, build);
     return TRUE;
 }
+
+void text_menu_prepend(GtkMenu *menu, GtkWidget *item, const char *stock, GCallback activate, gpointer data)
+{
+    GtkWidget *separator = gtk_separator_menu_item_new();
+    gtk_widget_show(separator);
+    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), separator);
+    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), gtk_image_new_from_stock(stock, GTK_ICON_SIZE_MENU));
+    gtk_widget_show_all(item);
+    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
+    g_signal_connect(item, "activate", activate, data);
+}

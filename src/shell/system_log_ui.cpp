@@ -3,6 +3,7 @@
 
 #include "shell/app_state.h"
 #include "shell/i18n.h"
+#include "shell/menus.h"
 #include "shell/signal_handlers.h"
 #include "shell/ui_helpers.h"
 
@@ -35,12 +36,6 @@ GtkWidget *system_log_page_build(widget_builder &b)
 
 void on_textview_log_populate_popup(GtkTextView *, GtkMenu *menu, gpointer)
 {
-    GtkWidget *separator = gtk_separator_menu_item_new();
-    gtk_widget_show(separator);
-    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), separator);
-    GtkWidget *clear = gtk_image_menu_item_new_with_label(_("Clear log"));
-    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(clear), gtk_image_new_from_stock(GTK_STOCK_NEW, GTK_ICON_SIZE_MENU));
-    gtk_widget_show_all(clear);
-    gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), clear);
-    g_signal_connect(clear, "activate", G_CALLBACK(on_clear_log_activate), nullptr);
+    text_menu_prepend(menu, gtk_image_menu_item_new_with_label(_("Clear log")), GTK_STOCK_NEW,
+                      G_CALLBACK(on_clear_log_activate), nullptr);
 }
