@@ -1,8 +1,10 @@
 // TAP (versions 0, 1, 2) and DC2N DMP tape images: header, descriptions, pulse decoding.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -135,6 +137,53 @@ class tape_pulse_reader
     std::uint32_t dmp_div_;
     bool previous_overflow_ = false;
 };
+
+// Walks the pulses of image (header included) in file order, from the value whose coding
+// starts at from up to the first value starting at or after to, and returns the place where
+// it stopped. Runs of one-byte TAP values (the bulk of a TAP image) come as
+// visitor.short_run(values, position, count): count values of values[i] units each, the first
+// at file offset position; every other value as visitor.pulse(const tape_pulse &).
+template <class Visitor>
+tape_pulse_reader::mark tape_pulses_walk(std::span<const std::uint8_t> image, const tape_header &header,
+                                         tape_pulse_reader::mark from, std::size_t to, Visitor &visitor)
+{
+    tape_pulse_reader reader(image, header);
+    reader.restore(from);
+    tape_pulse pulse;
+    if (tape_header_is_dmp(header)) {
+        while (reader.position() < to && reader.next(pulse))
+            visitor.pulse(pulse);
+        return reader.save();
+    }
+    // A 0 byte starts every value of another coding; the codec decodes those.
+    const std::uint8_t *data = image.data();
+    const std::size_t end = std::min(to, image.size());
+    std::size_t position = from.position;
+    while (position < end) {
+        if (data[position] == 0) {
+            if (reader.position() != position)
+                reader.seek(position);
+            if (!reader.next(pulse))
+                break;
+            visitor.pulse(pulse);
+            position = reader.position();
+            continue;
+        }
+        const void *zero = std::memchr(data + position, 0, end - position);
+        const std::size_t run_end =
+            zero ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data) : end;
+        visitor.short_run(data + position, position, run_end - position);
+        position = run_end;
+    }
+    return {position, false};
+}
+
+// The whole image's pulses, as above.
+template <class Visitor>
+void tape_pulses_walk(std::span<const std::uint8_t> image, const tape_header &header, Visitor &visitor)
+{
+    tape_pulses_walk(image, header, tape_pulse_reader::mark{tape_header_size, false}, image.size(), visitor);
+}
 
 // Appends the TAP coding of one pulse of the given length in CPU cycles: one byte when it
 // fits, otherwise the 0 byte with a 24-bit cycle count (version 1, 2; as many as it takes)

@@ -92,44 +92,34 @@ void take(const tape_pulse &pulse, bool tap_v0, tape_histogram &histogram)
         ++histogram.long_pulses;
 }
 
-// A TAP image: every byte but 0 is a pulse by itself, so those are counted straight from the
-// image and only the values that begin with a 0 byte go through the reader. The walk starts at
-// the header, not at first: the bytes of a 24-bit value are no pulses, and only walking over
-// the values tells where they are.
+// A TAP image: the runs of bytes other than 0 go to the byte counter in bulk, the values that
+// begin with a 0 byte one by one. The walk starts at the header, not at first: the bytes of a
+// 24-bit value are no pulses, and only walking over the values tells where they are.
+struct nothing_visited {
+    void short_run(const std::uint8_t *, std::size_t, std::size_t) {}
+    void pulse(const tape_pulse &) {}
+};
+
+struct tap_counting {
+    byte_counter bytes;
+    bool v0;
+    tape_histogram &histogram;
+
+    void short_run(const std::uint8_t *values, std::size_t, std::size_t count)
+    {
+        bytes.run(values, values + count);
+    }
+    void pulse(const tape_pulse &p) { take(p, v0, histogram); }
+};
+
 void count_tap(std::span<const std::uint8_t> image, const tape_header &header, std::size_t first,
                std::size_t end, tape_histogram &histogram)
 {
-    const std::uint8_t *data = image.data();
-    tape_pulse_reader reader(image, header);
-    tape_pulse pulse;
-    std::size_t pos = tape_header_size;
-    while (pos < first) {
-        const void *zero = std::memchr(data + pos, 0, first - pos);
-        if (!zero) {
-            pos = first;
-            break;
-        }
-        reader.seek(static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data));
-        if (!reader.next(pulse))
-            return;
-        pos = reader.position(); // past first when the value began before it
-    }
-    const bool v0 = header.version == 0;
-    byte_counter bytes(histogram);
-    while (pos < end) {
-        const void *zero = std::memchr(data + pos, 0, end - pos);
-        const std::size_t run_end =
-            zero ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data) : end;
-        bytes.run(data + pos, data + run_end);
-        pos = run_end;
-        if (pos >= end)
-            break;
-        reader.seek(pos);
-        if (!reader.next(pulse))
-            break;
-        take(pulse, v0, histogram);
-        pos = reader.position();
-    }
+    nothing_visited skip;
+    const tape_pulse_reader::mark start =
+        tape_pulses_walk(image, header, tape_pulse_reader::mark{tape_header_size, false}, first, skip);
+    tap_counting counting{byte_counter(histogram), header.version == 0, histogram};
+    tape_pulses_walk(image, header, start, end, counting);
 }
 
 constexpr std::uint32_t dmp_overflow_sample = 0xFFFF;
