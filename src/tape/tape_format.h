@@ -35,6 +35,7 @@ constexpr std::uint32_t tap_v0_overflow_units = 2500; // a 0 byte in a version 0
 constexpr std::uint32_t tape_units_max = 0x1FFFFF;    // a 24-bit cycle count shifted by 3
 constexpr std::uint32_t tape_cycles_per_unit = 8;
 constexpr std::size_t tape_value_max_bytes = 4; // the longest coding of one value: a 0 byte and 24 bits
+constexpr std::uint16_t tape_dmp_overflow_sample = 0xFFFF; // the DMP counter ran over: the pulse goes on
 
 // The first 20 bytes of every image; multi-byte fields little-endian.
 struct tape_header {
@@ -80,6 +81,18 @@ std::uint32_t tape_cpu_clock(const tape_header &header);
 // Names shown for a platform and a video standard byte ("Commodore 64", "PAL", else "Unknown").
 const char *tape_platform_name(unsigned value);
 const char *tape_video_name(unsigned value);
+
+// The DMP sample whose coding starts at position (before the image's end): two bytes,
+// little-endian, or a lone last byte as a sample by itself.
+inline std::uint32_t tape_dmp_sample_at(std::span<const std::uint8_t> image, std::size_t position)
+{
+    const std::uint8_t *data = image.data();
+    return position + 1 < image.size() ? static_cast<std::uint32_t>(data[position] | data[position + 1] << 8)
+                                       : data[position];
+}
+// A DMP sample's length in units with the clock of the header's platform and video standard,
+// at least 1, as the pulse reader gives it.
+std::uint32_t tape_dmp_sample_units(const tape_header &header, std::uint32_t sample);
 
 // Walks the pulses of an image one by one without holding them all: the same values,
 // positions and order as tape_pulses_decode, in constant memory.

@@ -122,26 +122,18 @@ void count_tap(std::span<const std::uint8_t> image, const tape_header &header, s
     tape_pulses_walk(image, header, start, end, counting);
 }
 
-constexpr std::uint32_t dmp_overflow_sample = 0xFFFF;
 constexpr std::size_t dmp_sample_values = 0x10000;
 constexpr std::uint16_t dmp_long_slot = histogram_lengths + 1; // a sample of more than 255 units
 
-// Where the reader's units for every sample value are counted with this header: the length,
-// or dmp_long_slot. Twenty million samples are then looked up instead of converted.
-std::vector<std::uint16_t> dmp_slots(const tape_header &header)
+// Where the units of every sample value are counted with this header: the length, or
+// dmp_long_slot. Twenty million samples are then looked up instead of converted. Not inlined:
+// in count_dmp its loop cost the counting loop a tenth of its speed.
+[[gnu::noinline]] std::vector<std::uint16_t> dmp_slots(const tape_header &header)
 {
-    std::vector<std::uint8_t> samples(tape_header_size + 2 * dmp_sample_values);
-    std::memcpy(samples.data(), header.raw, tape_header_size);
-    for (std::size_t s = 0; s < dmp_sample_values; ++s) {
-        samples[tape_header_size + 2 * s] = static_cast<std::uint8_t>(s);
-        samples[tape_header_size + 2 * s + 1] = static_cast<std::uint8_t>(s >> 8);
-    }
     std::vector<std::uint16_t> slots(dmp_sample_values);
-    tape_pulse_reader reader(samples, header);
-    tape_pulse pulse;
-    // In rising order the overflow sample comes last, so no other sample follows one.
-    for (std::size_t s = 0; s < dmp_sample_values && reader.next(pulse); ++s)
-        slots[s] = static_cast<std::uint16_t>(std::min<std::uint32_t>(pulse.units, dmp_long_slot));
+    for (std::uint32_t s = 0; s < dmp_sample_values; ++s)
+        slots[s] = static_cast<std::uint16_t>(
+            std::min<std::uint32_t>(tape_dmp_sample_units(header, s), dmp_long_slot));
     return slots;
 }
 
@@ -157,34 +149,31 @@ void count_dmp(std::span<const std::uint8_t> image, const tape_header &header, s
         pos += (first - pos + 1) / 2 * 2;
     if (pos >= end)
         return;
-    const auto sample_at = [&](std::size_t at) {
-        return at + 1 < size ? static_cast<std::uint32_t>(data[at] | data[at + 1] << 8) : data[at];
-    };
     // Past the samples that carry on a pulse begun before at, and the sample that ends it.
     const auto past_run = [&](std::size_t at) {
-        while (at + 1 < size && sample_at(at) == dmp_overflow_sample)
+        while (at + 1 < size && tape_dmp_sample_at(image, at) == tape_dmp_overflow_sample)
             at += 2;
         return at + 2;
     };
-    if (pos > tape_header_size && sample_at(pos - 2) == dmp_overflow_sample)
+    if (pos > tape_header_size && tape_dmp_sample_at(image, pos - 2) == tape_dmp_overflow_sample)
         pos = past_run(pos);
 
     const std::vector<std::uint16_t> slots = dmp_slots(header);
     // Four tables in turn, as for TAP bytes: a pilot's equal samples do not wait on one counter.
     std::array<std::array<std::uint64_t, dmp_long_slot + 1>, 4> tables{};
     const auto one_sample = [&]() {
-        const std::uint32_t sample = sample_at(pos);
+        const std::uint32_t sample = tape_dmp_sample_at(image, pos);
         ++tables[0][slots[sample]];
         pos += 2;
-        if (sample == dmp_overflow_sample)
+        if (sample == tape_dmp_overflow_sample)
             pos = past_run(pos);
     };
     while (pos + 7 < size && pos + 6 < end) {
         const std::uint8_t *p = data + pos;
         const std::uint32_t s0 = p[0] | p[1] << 8, s1 = p[2] | p[3] << 8, s2 = p[4] | p[5] << 8,
                             s3 = p[6] | p[7] << 8;
-        if ((s0 == dmp_overflow_sample) | (s1 == dmp_overflow_sample) | (s2 == dmp_overflow_sample) |
-            (s3 == dmp_overflow_sample)) {
+        if ((s0 == tape_dmp_overflow_sample) | (s1 == tape_dmp_overflow_sample) |
+            (s2 == tape_dmp_overflow_sample) | (s3 == tape_dmp_overflow_sample)) {
             one_sample();
             continue;
         }
