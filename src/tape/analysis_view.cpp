@@ -214,15 +214,14 @@ void histogram_count()
     if (analysis.histogram_counted)
         return;
     const tape_offset_range range = analysis.histogram_entry.value_or(tape_offset_range{});
-    analysis.histogram = tape_histogram_count(analysis.image.bytes(), range);
     tape_header header;
     tape_header_parse(analysis.image.bytes(), header);
-    analysis.peaks = tape_histogram_find_peaks(analysis.histogram, cbm_pulse_ideals_for(header.platform, header.video));
-    const std::vector<std::string> lines = tape_histogram_caption(
-        analysis.histogram, analysis.peaks, header,
-        analysis.histogram_entry ? histogram_scope::entry : histogram_scope::whole_image, range);
+    analysis.histogram = tape_histogram_count(analysis.image.bytes(), header, range);
+    const histogram_scope scope = analysis.histogram_entry ? histogram_scope::entry : histogram_scope::whole_image;
+    const histogram_findings findings = tape_histogram_findings(analysis.histogram, header, scope, range);
+    analysis.peaks = findings.peaks;
     analysis.histogram_caption.clear();
-    for (const std::string &line : lines)
+    for (const std::string &line : findings.caption)
         analysis.histogram_caption += (analysis.histogram_caption.empty() ? "" : "\n") + line;
     analysis.histogram_counted = true;
 }

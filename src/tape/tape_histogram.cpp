@@ -220,9 +220,17 @@ std::uint64_t tape_histogram::highest() const
 
 tape_histogram tape_histogram_count(std::span<const std::uint8_t> image, const tape_offset_range &range)
 {
-    tape_histogram histogram;
     tape_header header;
-    if (!tape_header_parse(image, header) || range.first > range.last)
+    if (!tape_header_parse(image, header))
+        return {};
+    return tape_histogram_count(image, header, range);
+}
+
+tape_histogram tape_histogram_count(std::span<const std::uint8_t> image, const tape_header &header,
+                                    const tape_offset_range &range)
+{
+    tape_histogram histogram;
+    if (range.first > range.last)
         return histogram;
     const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(range.first, image.size()));
     const std::size_t end =
@@ -411,6 +419,16 @@ std::vector<std::string> tape_histogram_caption(const tape_histogram &histogram,
     else
         lines.push_back(text_printf(_("Speed deviation: %+.1f %%"), deviation == 0.0 ? 0.0 : deviation));
     return lines;
+}
+
+histogram_findings tape_histogram_findings(const tape_histogram &histogram, const tape_header &header,
+                                           histogram_scope scope, const tape_offset_range &range)
+{
+    histogram_findings findings;
+    findings.peaks =
+        tape_histogram_find_peaks(histogram, cbm_pulse_ideals_for(header.platform, header.video));
+    findings.caption = tape_histogram_caption(histogram, findings.peaks, header, scope, range);
+    return findings;
 }
 
 int histogram_bar_left(unsigned length, int width)
