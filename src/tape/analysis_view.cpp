@@ -327,13 +327,16 @@ bool parse_report_tape()
 }
 
 // The histogram counts the entry's stretch (none: the whole image) and is drawn anew when it
-// changed; the current layout redraws, whichever it is.
+// changed. A plot shown meanwhile has nothing new to draw: the histogram is counted when its
+// layout is chosen.
 void histogram_show(const std::optional<tape_offset_range> &entry)
 {
     if (analysis.histogram_counted && analysis.histogram_entry == entry)
         return;
     analysis.histogram_entry = entry;
     analysis.histogram_counted = false;
+    if (analysis.kind->redraw != histogram_redraw)
+        return;
     analysis.kind->redraw();
     gtk_widget_queue_draw(area());
 }
