@@ -214,15 +214,14 @@ void histogram_count()
     if (analysis.histogram_counted)
         return;
     const tape_offset_range range = analysis.histogram_entry.value_or(tape_offset_range{});
-    analysis.histogram = tape_histogram_count(analysis.image.bytes(), range);
     tape_header header;
     tape_header_parse(analysis.image.bytes(), header);
-    analysis.peaks = tape_histogram_find_peaks(analysis.histogram, cbm_pulse_ideals_for(header.platform, header.video));
-    const std::vector<std::string> lines = tape_histogram_caption(
-        analysis.histogram, analysis.peaks, header,
-        analysis.histogram_entry ? histogram_scope::entry : histogram_scope::whole_image, range);
+    analysis.histogram = tape_histogram_count(analysis.image.bytes(), header, range);
+    const histogram_scope scope = analysis.histogram_entry ? histogram_scope::entry : histogram_scope::whole_image;
+    const histogram_findings findings = tape_histogram_findings(analysis.histogram, header, scope, range);
+    analysis.peaks = findings.peaks;
     analysis.histogram_caption.clear();
-    for (const std::string &line : lines)
+    for (const std::string &line : findings.caption)
         analysis.histogram_caption += (analysis.histogram_caption.empty() ? "" : "\n") + line;
     analysis.histogram_counted = true;
 }
@@ -328,13 +327,16 @@ bool parse_report_tape()
 }
 
 // The histogram counts the entry's stretch (none: the whole image) and is drawn anew when it
-// changed; the current layout redraws, whichever it is.
+// changed. A plot shown meanwhile has nothing new to draw: the histogram is counted when its
+// layout is chosen.
 void histogram_show(const std::optional<tape_offset_range> &entry)
 {
     if (analysis.histogram_counted && analysis.histogram_entry == entry)
         return;
     analysis.histogram_entry = entry;
     analysis.histogram_counted = false;
+    if (analysis.kind->redraw != histogram_redraw)
+        return;
     analysis.kind->redraw();
     gtk_widget_queue_draw(area());
 }

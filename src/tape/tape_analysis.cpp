@@ -140,10 +140,10 @@ void guess_piece(std::span<const std::uint8_t> image, const tape_header &header,
     tape_pulse_reader::mark at{begin, false};
     guess.early.emplace_back(at, guess.total);
     for (int step = 0; step < guess_steps && at.position < end; ++step) {
-        at = analysis_pulses_walk(image, header, at, at.position + 1, guess.total);
+        at = tape_pulses_walk(image, header, at, at.position + 1, guess.total);
         guess.early.emplace_back(at, guess.total);
     }
-    guess.end = analysis_pulses_walk(image, header, at, end, guess.total);
+    guess.end = tape_pulses_walk(image, header, at, end, guess.total);
 }
 
 // Counts the piece from its true start at on top of counted (the counts before it), using
@@ -159,9 +159,9 @@ tape_pulse_reader::mark join_piece(std::span<const std::uint8_t> image, const ta
                 counted.time += guess.total.time - before.time;
                 return guess.end;
             }
-        at = analysis_pulses_walk(image, header, at, at.position + 1, counted);
+        at = tape_pulses_walk(image, header, at, at.position + 1, counted);
     }
-    return analysis_pulses_walk(image, header, at, end, counted);
+    return tape_pulses_walk(image, header, at, end, counted);
 }
 
 // Line starts as a piece writes them: an entry that ends at entry number e (one past it)
@@ -405,7 +405,7 @@ analysis_layout_status analysis_layout_build(std::span<const std::uint8_t> image
         fill.time = p.time;
         fill.value_line = line;
         fill.mapped = k == 0 ? 0 : p.at.position; // the first piece maps the header too
-        analysis_pulses_walk(image, header, p.at, end, fill);
+        tape_pulses_walk(image, header, p.at, end, fill);
         fill.map_to(end);
     };
     share_out(pieces.size(), split.threads, lay_out_piece);

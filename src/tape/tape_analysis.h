@@ -3,10 +3,8 @@
 
 #include "tape/tape_format.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <span>
 #include <string>
@@ -52,54 +50,6 @@ struct analysis_layout {
         return line_index.empty() ? 0 : static_cast<std::uint32_t>(line_index.size() - 1);
     }
 };
-
-// Walks the pulses of image (header included) that the layout lays out, in file order, from
-// the value whose coding starts at from up to the first value starting at or after to, and
-// returns the place where it stopped. Runs of one-byte TAP values (the bulk of a TAP image)
-// come as visitor.short_run(values, position, count): count values of values[i] units each,
-// the first at file offset position; every other value as visitor.pulse(const tape_pulse &).
-template <class Visitor>
-tape_pulse_reader::mark analysis_pulses_walk(std::span<const std::uint8_t> image, const tape_header &header,
-                                             tape_pulse_reader::mark from, std::size_t to, Visitor &visitor)
-{
-    tape_pulse_reader reader(image, header);
-    reader.restore(from);
-    tape_pulse pulse;
-    if (tape_header_is_dmp(header)) {
-        while (reader.position() < to && reader.next(pulse))
-            visitor.pulse(pulse);
-        return reader.save();
-    }
-    // A 0 byte starts every value of another coding; the codec decodes those.
-    const std::uint8_t *data = image.data();
-    const std::size_t end = std::min(to, image.size());
-    std::size_t position = from.position;
-    while (position < end) {
-        if (data[position] == 0) {
-            if (reader.position() != position)
-                reader.seek(position);
-            if (!reader.next(pulse))
-                break;
-            visitor.pulse(pulse);
-            position = reader.position();
-            continue;
-        }
-        const void *zero = std::memchr(data + position, 0, end - position);
-        const std::size_t run_end =
-            zero ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data) : end;
-        visitor.short_run(data + position, position, run_end - position);
-        position = run_end;
-    }
-    return {position, false};
-}
-
-// The whole image's pulses, as above.
-template <class Visitor>
-void analysis_pulses_walk(std::span<const std::uint8_t> image, const tape_header &header, Visitor &visitor)
-{
-    analysis_pulses_walk(image, header, tape_pulse_reader::mark{tape_header_size, false}, image.size(),
-                         visitor);
-}
 
 // How the layout shares out its work: the image in pieces of about piece_bytes, laid out on
 // up to threads threads at once (0: one per processor the program may run on, at most 8).

@@ -26,8 +26,6 @@ constexpr dmp_ratio dmp_vic_ntsc{15980, 31250, 1022720};
 constexpr dmp_ratio dmp_c16_pal{27710, 62500, 886720};
 constexpr dmp_ratio dmp_c16_ntsc{27965, 62500, 894880};
 
-constexpr std::uint16_t dmp_overflow_sample = 0xFFFF; // the counter ran over: the pulse goes on
-
 dmp_ratio ratio_for(std::uint8_t platform, std::uint8_t video)
 {
     switch (platform) {
@@ -44,6 +42,12 @@ dmp_ratio ratio_for(std::uint8_t platform, std::uint8_t video)
     default:
         return dmp_c64_pal;
     }
+}
+
+std::uint32_t sample_units(std::uint32_t sample, std::uint32_t mul, std::uint32_t div)
+{
+    const std::uint32_t cycles = (sample * mul + div / 2) / div;
+    return std::max<std::uint32_t>((cycles + 4) >> 3, 1);
 }
 
 constexpr std::array<const char *, 3> platform_names = {"Commodore 64", "VIC 20", "Commodore 16"};
@@ -138,6 +142,12 @@ tape_header_texts tape_header_describe(const tape_header *header)
     return texts;
 }
 
+std::uint32_t tape_dmp_sample_units(const tape_header &header, std::uint32_t sample)
+{
+    const dmp_ratio ratio = ratio_for(header.platform & 0x0F, header.video);
+    return sample_units(sample, ratio.mul, ratio.div);
+}
+
 tape_pulse_reader::tape_pulse_reader(std::span<const std::uint8_t> image, const tape_header &header)
     : data_(image.data()), size_(image.size()), pos_(tape_header_size), dmp_(tape_header_is_dmp(header)),
       version_(header.version)
@@ -158,17 +168,11 @@ bool tape_pulse_reader::next_slow(tape_pulse &pulse)
     const std::size_t p = pos_;
     pulse.position = static_cast<std::uint32_t>(p);
     if (dmp_) {
-        std::uint32_t sample = data_[p];
-        if (p + 1 < size_) {
-            sample |= static_cast<std::uint32_t>(data_[p + 1]) << 8;
-            pos_ = p + 2;
-        } else {
-            pos_ = p + 1; // a lone last byte is a sample by itself
-        }
-        const std::uint32_t cycles = (sample * dmp_mul_ + dmp_div_ / 2) / dmp_div_;
-        pulse.units = std::max<std::uint32_t>((cycles + 4) >> 3, 1);
+        const std::uint32_t sample = tape_dmp_sample_at({data_, size_}, p);
+        pos_ = std::min(p + 2, size_);
+        pulse.units = sample_units(sample, dmp_mul_, dmp_div_);
         pulse.is_long = previous_overflow_ || pulse.units > 255;
-        previous_overflow_ = sample == dmp_overflow_sample;
+        previous_overflow_ = sample == tape_dmp_overflow_sample;
         return true;
     }
     // A 0 byte: its meaning depends on the version.
@@ -262,10 +266,10 @@ void dmp_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, cons
     // The inverse of the decoding's ratio, to the nearest sample.
     const dmp_ratio ratio = ratio_for(header.platform & 0x0F, header.video);
     std::uint64_t samples = (static_cast<std::uint64_t>(cycles) * ratio.div + ratio.mul / 2) / ratio.mul;
-    while (samples >= dmp_overflow_sample) {
+    while (samples >= tape_dmp_overflow_sample) {
         out.push_back(0xFF);
         out.push_back(0xFF);
-        samples -= dmp_overflow_sample;
+        samples -= tape_dmp_overflow_sample;
     }
     samples = std::max<std::uint64_t>(samples, 1);
     out.push_back(static_cast<std::uint8_t>(samples));

@@ -1,8 +1,10 @@
 // TAP (versions 0, 1, 2) and DC2N DMP tape images: header, descriptions, pulse decoding.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ constexpr std::uint32_t tap_v0_overflow_units = 2500; // a 0 byte in a version 0
 constexpr std::uint32_t tape_units_max = 0x1FFFFF;    // a 24-bit cycle count shifted by 3
 constexpr std::uint32_t tape_cycles_per_unit = 8;
 constexpr std::size_t tape_value_max_bytes = 4; // the longest coding of one value: a 0 byte and 24 bits
+constexpr std::uint16_t tape_dmp_overflow_sample = 0xFFFF; // the DMP counter ran over: the pulse goes on
 
 // The first 20 bytes of every image; multi-byte fields little-endian.
 struct tape_header {
@@ -78,6 +81,18 @@ std::uint32_t tape_cpu_clock(const tape_header &header);
 // Names shown for a platform and a video standard byte ("Commodore 64", "PAL", else "Unknown").
 const char *tape_platform_name(unsigned value);
 const char *tape_video_name(unsigned value);
+
+// The DMP sample whose coding starts at position (before the image's end): two bytes,
+// little-endian, or a lone last byte as a sample by itself.
+inline std::uint32_t tape_dmp_sample_at(std::span<const std::uint8_t> image, std::size_t position)
+{
+    const std::uint8_t *data = image.data();
+    return position + 1 < image.size() ? static_cast<std::uint32_t>(data[position] | data[position + 1] << 8)
+                                       : data[position];
+}
+// A DMP sample's length in units with the clock of the header's platform and video standard,
+// at least 1, as the pulse reader gives it.
+std::uint32_t tape_dmp_sample_units(const tape_header &header, std::uint32_t sample);
 
 // Walks the pulses of an image one by one without holding them all: the same values,
 // positions and order as tape_pulses_decode, in constant memory.
@@ -135,6 +150,53 @@ class tape_pulse_reader
     std::uint32_t dmp_div_;
     bool previous_overflow_ = false;
 };
+
+// Walks the pulses of image (header included) in file order, from the value whose coding
+// starts at from up to the first value starting at or after to, and returns the place where
+// it stopped. Runs of one-byte TAP values (the bulk of a TAP image) come as
+// visitor.short_run(values, position, count): count values of values[i] units each, the first
+// at file offset position; every other value as visitor.pulse(const tape_pulse &).
+template <class Visitor>
+tape_pulse_reader::mark tape_pulses_walk(std::span<const std::uint8_t> image, const tape_header &header,
+                                         tape_pulse_reader::mark from, std::size_t to, Visitor &visitor)
+{
+    tape_pulse_reader reader(image, header);
+    reader.restore(from);
+    tape_pulse pulse;
+    if (tape_header_is_dmp(header)) {
+        while (reader.position() < to && reader.next(pulse))
+            visitor.pulse(pulse);
+        return reader.save();
+    }
+    // A 0 byte starts every value of another coding; the codec decodes those.
+    const std::uint8_t *data = image.data();
+    const std::size_t end = std::min(to, image.size());
+    std::size_t position = from.position;
+    while (position < end) {
+        if (data[position] == 0) {
+            if (reader.position() != position)
+                reader.seek(position);
+            if (!reader.next(pulse))
+                break;
+            visitor.pulse(pulse);
+            position = reader.position();
+            continue;
+        }
+        const void *zero = std::memchr(data + position, 0, end - position);
+        const std::size_t run_end =
+            zero ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data) : end;
+        visitor.short_run(data + position, position, run_end - position);
+        position = run_end;
+    }
+    return {position, false};
+}
+
+// The whole image's pulses, as above.
+template <class Visitor>
+void tape_pulses_walk(std::span<const std::uint8_t> image, const tape_header &header, Visitor &visitor)
+{
+    tape_pulses_walk(image, header, tape_pulse_reader::mark{tape_header_size, false}, image.size(), visitor);
+}
 
 // Appends the TAP coding of one pulse of the given length in CPU cycles: one byte when it
 // fits, otherwise the 0 byte with a 24-bit cycle count (version 1, 2; as many as it takes)

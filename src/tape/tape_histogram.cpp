@@ -92,66 +92,48 @@ void take(const tape_pulse &pulse, bool tap_v0, tape_histogram &histogram)
         ++histogram.long_pulses;
 }
 
-// A TAP image: every byte but 0 is a pulse by itself, so those are counted straight from the
-// image and only the values that begin with a 0 byte go through the reader. The walk starts at
-// the header, not at first: the bytes of a 24-bit value are no pulses, and only walking over
-// the values tells where they are.
+// A TAP image: the runs of bytes other than 0 go to the byte counter in bulk, the values that
+// begin with a 0 byte one by one. The walk starts at the header, not at first: the bytes of a
+// 24-bit value are no pulses, and only walking over the values tells where they are.
+struct nothing_visited {
+    void short_run(const std::uint8_t *, std::size_t, std::size_t) {}
+    void pulse(const tape_pulse &) {}
+};
+
+struct tap_counting {
+    byte_counter bytes;
+    bool v0;
+    tape_histogram &histogram;
+
+    void short_run(const std::uint8_t *values, std::size_t, std::size_t count)
+    {
+        bytes.run(values, values + count);
+    }
+    void pulse(const tape_pulse &p) { take(p, v0, histogram); }
+};
+
 void count_tap(std::span<const std::uint8_t> image, const tape_header &header, std::size_t first,
                std::size_t end, tape_histogram &histogram)
 {
-    const std::uint8_t *data = image.data();
-    tape_pulse_reader reader(image, header);
-    tape_pulse pulse;
-    std::size_t pos = tape_header_size;
-    while (pos < first) {
-        const void *zero = std::memchr(data + pos, 0, first - pos);
-        if (!zero) {
-            pos = first;
-            break;
-        }
-        reader.seek(static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data));
-        if (!reader.next(pulse))
-            return;
-        pos = reader.position(); // past first when the value began before it
-    }
-    const bool v0 = header.version == 0;
-    byte_counter bytes(histogram);
-    while (pos < end) {
-        const void *zero = std::memchr(data + pos, 0, end - pos);
-        const std::size_t run_end =
-            zero ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data) : end;
-        bytes.run(data + pos, data + run_end);
-        pos = run_end;
-        if (pos >= end)
-            break;
-        reader.seek(pos);
-        if (!reader.next(pulse))
-            break;
-        take(pulse, v0, histogram);
-        pos = reader.position();
-    }
+    nothing_visited skip;
+    const tape_pulse_reader::mark start =
+        tape_pulses_walk(image, header, tape_pulse_reader::mark{tape_header_size, false}, first, skip);
+    tap_counting counting{byte_counter(histogram), header.version == 0, histogram};
+    tape_pulses_walk(image, header, start, end, counting);
 }
 
-constexpr std::uint32_t dmp_overflow_sample = 0xFFFF;
 constexpr std::size_t dmp_sample_values = 0x10000;
 constexpr std::uint16_t dmp_long_slot = histogram_lengths + 1; // a sample of more than 255 units
 
-// Where the reader's units for every sample value are counted with this header: the length,
-// or dmp_long_slot. Twenty million samples are then looked up instead of converted.
-std::vector<std::uint16_t> dmp_slots(const tape_header &header)
+// Where the units of every sample value are counted with this header: the length, or
+// dmp_long_slot. Twenty million samples are then looked up instead of converted. Not inlined:
+// in count_dmp its loop cost the counting loop a tenth of its speed.
+[[gnu::noinline]] std::vector<std::uint16_t> dmp_slots(const tape_header &header)
 {
-    std::vector<std::uint8_t> samples(tape_header_size + 2 * dmp_sample_values);
-    std::memcpy(samples.data(), header.raw, tape_header_size);
-    for (std::size_t s = 0; s < dmp_sample_values; ++s) {
-        samples[tape_header_size + 2 * s] = static_cast<std::uint8_t>(s);
-        samples[tape_header_size + 2 * s + 1] = static_cast<std::uint8_t>(s >> 8);
-    }
     std::vector<std::uint16_t> slots(dmp_sample_values);
-    tape_pulse_reader reader(samples, header);
-    tape_pulse pulse;
-    // In rising order the overflow sample comes last, so no other sample follows one.
-    for (std::size_t s = 0; s < dmp_sample_values && reader.next(pulse); ++s)
-        slots[s] = static_cast<std::uint16_t>(std::min<std::uint32_t>(pulse.units, dmp_long_slot));
+    for (std::uint32_t s = 0; s < dmp_sample_values; ++s)
+        slots[s] = static_cast<std::uint16_t>(
+            std::min<std::uint32_t>(tape_dmp_sample_units(header, s), dmp_long_slot));
     return slots;
 }
 
@@ -167,34 +149,31 @@ void count_dmp(std::span<const std::uint8_t> image, const tape_header &header, s
         pos += (first - pos + 1) / 2 * 2;
     if (pos >= end)
         return;
-    const auto sample_at = [&](std::size_t at) {
-        return at + 1 < size ? static_cast<std::uint32_t>(data[at] | data[at + 1] << 8) : data[at];
-    };
     // Past the samples that carry on a pulse begun before at, and the sample that ends it.
     const auto past_run = [&](std::size_t at) {
-        while (at + 1 < size && sample_at(at) == dmp_overflow_sample)
+        while (at + 1 < size && tape_dmp_sample_at(image, at) == tape_dmp_overflow_sample)
             at += 2;
         return at + 2;
     };
-    if (pos > tape_header_size && sample_at(pos - 2) == dmp_overflow_sample)
+    if (pos > tape_header_size && tape_dmp_sample_at(image, pos - 2) == tape_dmp_overflow_sample)
         pos = past_run(pos);
 
     const std::vector<std::uint16_t> slots = dmp_slots(header);
     // Four tables in turn, as for TAP bytes: a pilot's equal samples do not wait on one counter.
     std::array<std::array<std::uint64_t, dmp_long_slot + 1>, 4> tables{};
     const auto one_sample = [&]() {
-        const std::uint32_t sample = sample_at(pos);
+        const std::uint32_t sample = tape_dmp_sample_at(image, pos);
         ++tables[0][slots[sample]];
         pos += 2;
-        if (sample == dmp_overflow_sample)
+        if (sample == tape_dmp_overflow_sample)
             pos = past_run(pos);
     };
     while (pos + 7 < size && pos + 6 < end) {
         const std::uint8_t *p = data + pos;
         const std::uint32_t s0 = p[0] | p[1] << 8, s1 = p[2] | p[3] << 8, s2 = p[4] | p[5] << 8,
                             s3 = p[6] | p[7] << 8;
-        if ((s0 == dmp_overflow_sample) | (s1 == dmp_overflow_sample) | (s2 == dmp_overflow_sample) |
-            (s3 == dmp_overflow_sample)) {
+        if ((s0 == tape_dmp_overflow_sample) | (s1 == tape_dmp_overflow_sample) |
+            (s2 == tape_dmp_overflow_sample) | (s3 == tape_dmp_overflow_sample)) {
             one_sample();
             continue;
         }
@@ -241,9 +220,17 @@ std::uint64_t tape_histogram::highest() const
 
 tape_histogram tape_histogram_count(std::span<const std::uint8_t> image, const tape_offset_range &range)
 {
-    tape_histogram histogram;
     tape_header header;
-    if (!tape_header_parse(image, header) || range.first > range.last)
+    if (!tape_header_parse(image, header))
+        return {};
+    return tape_histogram_count(image, header, range);
+}
+
+tape_histogram tape_histogram_count(std::span<const std::uint8_t> image, const tape_header &header,
+                                    const tape_offset_range &range)
+{
+    tape_histogram histogram;
+    if (range.first > range.last)
         return histogram;
     const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(range.first, image.size()));
     const std::size_t end =
@@ -432,6 +419,16 @@ std::vector<std::string> tape_histogram_caption(const tape_histogram &histogram,
     else
         lines.push_back(text_printf(_("Speed deviation: %+.1f %%"), deviation == 0.0 ? 0.0 : deviation));
     return lines;
+}
+
+histogram_findings tape_histogram_findings(const tape_histogram &histogram, const tape_header &header,
+                                           histogram_scope scope, const tape_offset_range &range)
+{
+    histogram_findings findings;
+    findings.peaks =
+        tape_histogram_find_peaks(histogram, cbm_pulse_ideals_for(header.platform, header.video));
+    findings.caption = tape_histogram_caption(histogram, findings.peaks, header, scope, range);
+    return findings;
 }
 
 int histogram_bar_left(unsigned length, int width)

@@ -43,6 +43,10 @@ struct tape_histogram {
 // Counts the pulses of image (header included) that start in range. An image too short for a
 // header has none. Linear in the image, constant memory.
 tape_histogram tape_histogram_count(std::span<const std::uint8_t> image, const tape_offset_range &range = {});
+// As above, with the header already parsed from image (a default one for an image too short
+// for a header, which has no pulses).
+tape_histogram tape_histogram_count(std::span<const std::uint8_t> image, const tape_header &header,
+                                    const tape_offset_range &range);
 
 // One peak of ROM-loader pulses.
 struct histogram_peak {
@@ -84,6 +88,15 @@ enum class histogram_scope {
 std::vector<std::string> tape_histogram_caption(const tape_histogram &histogram, const histogram_peaks &peaks,
                                                 const tape_header &header, histogram_scope scope,
                                                 const tape_offset_range &range);
+
+// What the histogram of an image with this header shows besides its bars: the peaks near the
+// ideals of the header's platform and video standard, and the caption that tells them.
+struct histogram_findings {
+    histogram_peaks peaks;
+    std::vector<std::string> caption;
+};
+histogram_findings tape_histogram_findings(const tape_histogram &histogram, const tape_header &header,
+                                           histogram_scope scope, const tape_offset_range &range);
 
 // Drawing, in an area width pixels wide: the bar of length 1..255 covers the columns from
 // histogram_bar_left(length) up to histogram_bar_left(length + 1); bar heights go by the

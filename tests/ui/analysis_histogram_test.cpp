@@ -355,6 +355,21 @@ TEST(AnalysisHistogram, ShowInAnalysisToolOnAPlotMovesItAndTheHistogramCountsThe
     EXPECT_EQ(analysis_status().first_line, 700);
 }
 
+TEST(AnalysisHistogram, AnEntryShownOnAPlotDrawsOnlyTheLinesItScrollsIn)
+{
+    start();
+    const std::string tape = ui::write_lines_tape(folder, "plot-step.tap", 3000);
+    parse_attached(tape);
+    choose_layout("radiobutton_tape_analysis_layout_vertical");
+    app_state.report_tape_file = tape;
+    ASSERT_EQ(analysis_status().first_line, 0);
+    // The histogram of the entry of line 1 waits for its layout; the plot just scrolls a line.
+    const std::uint64_t before = analysis_status().lines_drawn;
+    analysis_show_entry(20 + 6, 20 + 6 * 2 - 1);
+    EXPECT_EQ(analysis_status().first_line, 1);
+    EXPECT_EQ(analysis_status().lines_drawn - before, 1u);
+}
+
 TEST(AnalysisHistogram, SwitchingLayoutsKeepsThePlotsFirstLineAndTheWheelLeavesIt)
 {
     start();

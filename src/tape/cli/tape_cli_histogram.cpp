@@ -86,7 +86,7 @@ int tape_cli_histogram(int argc, char **argv)
         range.first = tape_header_size;
     range.last = std::min<std::uint64_t>(range.last, image.size() - 1);
 
-    const tape_histogram histogram = tape_histogram_count(image, range);
+    const tape_histogram histogram = tape_histogram_count(image, header, range);
     cli_output out;
     std::string &text = out.text();
     for (unsigned length = 0; length <= histogram_lengths; ++length)
@@ -98,11 +98,8 @@ int tape_cli_histogram(int argc, char **argv)
     if (histogram.overflows != 0)
         text += text_printf(_("overflows  %llu\n"), static_cast<unsigned long long>(histogram.overflows));
     text += '\n';
-    const histogram_peaks peaks =
-        tape_histogram_find_peaks(histogram, cbm_pulse_ideals_for(header.platform, header.video));
-    for (const std::string &caption :
-         tape_histogram_caption(histogram, peaks, header,
-                                ranged ? histogram_scope::offsets : histogram_scope::whole_image, range))
+    const histogram_scope scope = ranged ? histogram_scope::offsets : histogram_scope::whole_image;
+    for (const std::string &caption : tape_histogram_findings(histogram, header, scope, range).caption)
         text += caption + '\n';
     return out.finish();
 }
