@@ -532,19 +532,24 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
         merge_dump dump;
         dump.path = paths[n];
         dump.image.resize(static_cast<std::size_t>(lengths[n]));
+        const merge_read_result not_a_tape{merge_read_status::not_a_tape, paths[n], {}};
+        if (dump.image.empty())
+            return not_a_tape;
         for (std::size_t at = 0; at < dump.image.size();) {
             const std::size_t piece = std::min(read_piece, dump.image.size() - at);
             if (std::fread(dump.image.data() + at, 1, piece, files[n].get()) != piece)
                 return {merge_read_status::cannot_read, paths[n],
                         g_strerror(std::ferror(files[n].get()) ? errno : EIO)};
+            // The first piece holds the header: a large file that is no tape is refused unread.
+            if (at == 0 && (!tape_header_parse(std::span(dump.image).first(piece), dump.header) ||
+                            !tape_header_is_known(dump.header)))
+                return not_a_tape;
             at += piece;
             done += piece;
             if (progress)
                 progress(done, total);
         }
         files[n].reset();
-        if (!tape_header_parse(dump.image, dump.header) || !tape_header_is_known(dump.header))
-            return {merge_read_status::not_a_tape, paths[n], {}};
         merge_dump_scan(dump);
         keep_copies_and_parting_pauses(dump.entries);
         done += dump.image.size();

@@ -141,9 +141,10 @@ void record_change(const merge_dump &base, const merge_plan &plan, const merge_c
 
 std::string merge_output_path(const std::string &base_path)
 {
-    const std::string name = text_printf(_("merged_%s"), tape_base_name(base_path).c_str());
+    const std::string base_name = tape_base_name(base_path);
+    const std::string name = text_printf(_("merged_%s"), base_name.c_str());
     // A base named without its folder gets its merged tape named so too.
-    if (tape_base_name(base_path) == base_path)
+    if (base_name == base_path)
         return name;
     gchar *folder = g_path_get_dirname(base_path.c_str());
     std::string path = tape_output_path(folder, name);
