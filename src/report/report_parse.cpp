@@ -313,19 +313,30 @@ void report_parse_text(std::string_view text, std::vector<report_entry> &entries
     }
 }
 
+bool report_parse_path(const std::string &path, std::vector<report_entry> &entries, report_summary &summary,
+                       std::string &reason)
+{
+    gchar *contents = nullptr;
+    gsize length = 0;
+    GError *error = nullptr;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+        reason = error->message;
+        g_error_free(error);
+        return false;
+    }
+    report_parse_text(std::string_view(contents, length), entries, summary);
+    g_free(contents);
+    return true;
+}
+
 bool report_parse_file(const std::string &folder, const std::string &file_name,
                        std::vector<report_entry> &entries, report_summary &summary)
 {
     gchar *path = g_build_filename(folder.c_str(), file_name.c_str(), nullptr);
-    gchar *contents = nullptr;
-    gsize length = 0;
-    gboolean ok = g_file_get_contents(path, &contents, &length, nullptr);
+    const std::string joined = path;
     g_free(path);
-    if (!ok)
-        return false;
-    report_parse_text(std::string_view(contents, length), entries, summary);
-    g_free(contents);
-    return true;
+    std::string reason;
+    return report_parse_path(joined, entries, summary, reason);
 }
 
 bool report_parse(const std::string &folder, std::vector<report_entry> &entries, report_summary &summary)

@@ -30,6 +30,9 @@ void report_parse_text(std::string_view text, std::vector<report_entry> &entries
 // Reads file_name (normally dvreport.txt) in folder; false when it cannot be read.
 bool report_parse_file(const std::string &folder, const std::string &file_name,
                        std::vector<report_entry> &entries, report_summary &summary);
+// Reads the report at path; false when it cannot be read, reason then holding the system's text.
+bool report_parse_path(const std::string &path, std::vector<report_entry> &entries, report_summary &summary,
+                       std::string &reason);
 
 // Reads the console's report, dvreport.txt (its name as the message catalogue gives it), in
 // folder; false when it cannot be read.

@@ -222,7 +222,13 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
 
     // Stretches that cannot be read are left out; the size field still matches what was written.
     long position = 0;
-    bool header_copied = false;  // the first stretch from the source's start brought its header along
+    // The source's bytes from position up to end; a stretch from its start must bring the header.
+    const auto copy_up_to = [&](long end) {
+        if (position == 0)
+            tape_source_copy_front(source, end, out);
+        else
+            tape_source_copy(source, position, end - position, out);
+    };
     for (const repair_region &region : state.regions) {
         if (!region.fix || region.chain_rows.empty())
             continue;
@@ -233,9 +239,7 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
                 break;
             chain_end = row.end_offset;
         }
-        const bool copied = tape_source_copy(source, position, chain_start - position, out);
-        if (position == 0)
-            header_copied = copied && chain_start >= static_cast<long>(tape_header_size);
+        copy_up_to(chain_start);
         position = chain_end + 1;
 
         const auto twin = by_index.find(region.healthy_index);
@@ -250,12 +254,7 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
             tape_output_write(out, trailer.data(), trailer.size());
         }
     }
-    const bool copied = tape_source_copy(source, position, source.length - position, out);
-    if (position == 0)
-        header_copied = copied && source.length >= static_cast<long>(tape_header_size);
-    // Without the source's header in front the output is no tape: the report does not describe this file.
-    if (!header_copied)
-        out.write_failed = true;
+    copy_up_to(source.length);
     tap_size_field_fix(out.file.get());
     if (!tape_output_finish(out))
         result.status = repair_status::cannot_create_output;

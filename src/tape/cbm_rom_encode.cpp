@@ -108,6 +108,11 @@ void cbm_encode_block(std::vector<std::uint32_t> &units, std::span<const std::ui
     append_copy(units, block, first_copy, cbm_copy::data_first, cbm_file_faults{});
 }
 
+void cbm_encode_saved_block(std::vector<std::uint32_t> &units, std::span<const std::uint8_t> block)
+{
+    append_saved_block(units, block, false, cbm_file_faults{});
+}
+
 std::vector<std::uint8_t> cbm_header_block(const cbm_file &file)
 {
     std::vector<std::uint8_t> block(cbm_header_block_size, cbm_header_padding);

@@ -51,6 +51,9 @@ cbm_pulse_track cbm_encode_files(std::span<const cbm_file> files, const cbm_enco
 // Appends one block (countdown, bytes, checkbyte, end-of-data marker) in TAP units.
 void cbm_encode_block(std::vector<std::uint32_t> &units, std::span<const std::uint8_t> block,
                       bool first_copy);
+// Appends one block as the ROM routines save it, pilot aside: FIRST copy, the gap between the
+// copies, REPEAT copy and the trailer, in TAP units.
+void cbm_encode_saved_block(std::vector<std::uint32_t> &units, std::span<const std::uint8_t> block);
 // The 192-byte header block announcing a file.
 std::vector<std::uint8_t> cbm_header_block(const cbm_file &file);
 

@@ -172,10 +172,9 @@ struct paired_file {
     file_key key;
 };
 
-void adopt(paired_file &into, const dump_file &f, std::size_t dump)
+void adopt(paired_file &into, const dump_file &f, const file_key &k, std::size_t dump)
 {
     into.members[dump] = &f;
-    const file_key k = key_of(f);
     if (k.has_header && (!into.key.has_header || (k.trusted && !into.key.trusted))) {
         into.key.has_header = true;
         into.key.trusted = k.trusted;
@@ -187,11 +186,11 @@ void adopt(paired_file &into, const dump_file &f, std::size_t dump)
         into.key.data_size = k.data_size;
 }
 
-paired_file new_paired(const dump_file &f, std::size_t dump, std::size_t dump_count)
+paired_file new_paired(const dump_file &f, const file_key &k, std::size_t dump, std::size_t dump_count)
 {
     paired_file p;
     p.members.assign(dump_count, nullptr);
-    adopt(p, f, dump);
+    adopt(p, f, k, dump);
     return p;
 }
 
@@ -272,16 +271,21 @@ std::vector<paired_file> pair_dump(std::vector<paired_file> merged, const std::v
     std::size_t i = 0;
     std::size_t j = 0;
     const auto pair_here = [&] {
-        adopt(merged[i], files[j], dump);
+        adopt(merged[i], files[j], keys[j], dump);
         out.push_back(std::move(merged[i]));
         ++i;
+        ++j;
+    };
+    // A file of the dump that the merged list lacks: a file of its own.
+    const auto dump_alone = [&] {
+        out.push_back(new_paired(files[j], keys[j], dump, dump_count));
         ++j;
     };
     const auto skip = [&](const resync &r) {
         for (std::size_t d = 0; d < r.skip_merged; ++d)
             out.push_back(std::move(merged[i++]));
         for (std::size_t d = 0; d < r.skip_dump; ++d)
-            out.push_back(new_paired(files[j++], dump, dump_count));
+            dump_alone();
         pair_here();
     };
     while (i < merged.size() || j < files.size()) {
@@ -290,7 +294,7 @@ std::vector<paired_file> pair_dump(std::vector<paired_file> merged, const std::v
             continue;
         }
         if (i == merged.size()) {
-            out.push_back(new_paired(files[j++], dump, dump_count));
+            dump_alone();
             continue;
         }
         const match_kind here = match(merged[i].key, keys[j]);
@@ -319,31 +323,45 @@ std::vector<paired_file> pair_dump(std::vector<paired_file> merged, const std::v
             pair_here();
             continue;
         }
-        out.push_back(new_paired(files[j++], dump, dump_count));
+        dump_alone();
     }
     return out;
 }
 
-// A copy of a block with the dump it comes from.
-struct sourced_copy {
-    merge_copy copy;
+// Where a copy of a block comes from.
+struct copy_origin {
     int dump = 0; // from 0
     bool first_copy = false;
 };
 
-std::vector<sourced_copy> copies_of(const paired_file &p, bool header)
+// The copies of a block as the vote takes them, and beside them where each comes from.
+struct block_copies {
+    std::vector<merge_copy> copies;
+    std::vector<copy_origin> origins;
+};
+
+block_copies copies_of(const paired_file &p, bool header)
 {
-    std::vector<sourced_copy> copies;
+    block_copies found;
     for (std::size_t d = 0; d < p.members.size(); ++d) {
         const dump_file *f = p.members[d];
         const std::optional<dump_block> &b = f ? (header ? f->header : f->data) : std::nullopt;
         if (!b)
             continue;
         for (const cbm_tape_entry *c : b->copies)
-            if (c)
-                copies.push_back({{c->block, c->checkbyte_read, c->checkbyte_ok()}, static_cast<int>(d), c->first_copy});
+            if (c) {
+                found.copies.push_back({c->block, c->checkbyte_read, c->checkbyte_ok()});
+                found.origins.push_back({static_cast<int>(d), c->first_copy});
+            }
     }
-    return copies;
+    return found;
+}
+
+// A copy the base holds that needs no rewriting: missing, or passing its checkbyte with the
+// decided bytes.
+bool holds_soundly(const cbm_tape_entry *c, std::span<const std::uint8_t> bytes)
+{
+    return !c || (c->checkbyte_ok() && std::ranges::equal(c->block, bytes));
 }
 
 merge_block decide_block(const paired_file &p, bool header, std::optional<std::size_t> length)
@@ -352,13 +370,10 @@ merge_block decide_block(const paired_file &p, bool header, std::optional<std::s
     const dump_file *base = p.members.front();
     const std::optional<dump_block> &base_block = base ? (header ? base->header : base->data) : std::nullopt;
 
-    const std::vector<sourced_copy> sourced = copies_of(p, header);
-    if (sourced.empty())
+    const block_copies found = copies_of(p, header);
+    if (found.copies.empty())
         return block;
-    std::vector<merge_copy> copies;
-    for (const sourced_copy &s : sourced)
-        copies.push_back(s.copy);
-    merge_decision decision = merge_decide(copies, length);
+    merge_decision decision = merge_decide(found.copies, length);
     switch (decision.kind) {
     case merge_decision_kind::unrecoverable:
         block.source = merge_source::unrecoverable;
@@ -366,8 +381,8 @@ merge_block decide_block(const paired_file &p, bool header, std::optional<std::s
         return block;
     case merge_decision_kind::healthy:
         block.source = merge_source::copy;
-        block.dump = sourced[decision.copy].dump + 1;
-        block.first_copy = sourced[decision.copy].first_copy;
+        block.dump = found.origins[decision.copy].dump + 1;
+        block.first_copy = found.origins[decision.copy].first_copy;
         break;
     case merge_decision_kind::vote:
         block.source = merge_source::vote;
@@ -379,7 +394,7 @@ merge_block decide_block(const paired_file &p, bool header, std::optional<std::s
     if (base_block) {
         bool sound = true;
         for (const cbm_tape_entry *c : base_block->copies)
-            sound = sound && (!c || (c->checkbyte_ok() && std::ranges::equal(c->block, block.bytes)));
+            sound = sound && holds_soundly(c, block.bytes);
         if (sound)
             block.source = merge_source::base;
     } else {
@@ -446,7 +461,7 @@ void plan_changes(const paired_file &p, std::size_t index, const merge_file &fil
         }
         for (std::size_t k = 0; k < 2; ++k) {
             const cbm_tape_entry *c = held->copies[k];
-            if (!c || (c->checkbyte_ok() && std::ranges::equal(c->block, block.bytes)))
+            if (holds_soundly(c, block.bytes))
                 continue;
             changes.push_back({merge_change_kind::copy, c->offset, c->end_offset + 1, index, header, c->first_copy,
                                held->entries[k]});
@@ -517,19 +532,24 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
         merge_dump dump;
         dump.path = paths[n];
         dump.image.resize(static_cast<std::size_t>(lengths[n]));
+        const merge_read_result not_a_tape{merge_read_status::not_a_tape, paths[n], {}};
+        if (dump.image.empty())
+            return not_a_tape;
         for (std::size_t at = 0; at < dump.image.size();) {
             const std::size_t piece = std::min(read_piece, dump.image.size() - at);
             if (std::fread(dump.image.data() + at, 1, piece, files[n].get()) != piece)
                 return {merge_read_status::cannot_read, paths[n],
                         g_strerror(std::ferror(files[n].get()) ? errno : EIO)};
+            // The first piece holds the header: a large file that is no tape is refused unread.
+            if (at == 0 && (!tape_header_parse(std::span(dump.image).first(piece), dump.header) ||
+                            !tape_header_is_known(dump.header)))
+                return not_a_tape;
             at += piece;
             done += piece;
             if (progress)
                 progress(done, total);
         }
         files[n].reset();
-        if (!tape_header_parse(dump.image, dump.header) || !tape_header_is_known(dump.header))
-            return {merge_read_status::not_a_tape, paths[n], {}};
         merge_dump_scan(dump);
         keep_copies_and_parting_pauses(dump.entries);
         done += dump.image.size();
@@ -592,7 +612,7 @@ merge_plan merge_dumps_plan(std::span<const merge_dump> dumps)
 
     std::vector<paired_file> paired;
     for (const dump_file &f : files.front())
-        paired.push_back(new_paired(f, 0, dumps.size()));
+        paired.push_back(new_paired(f, key_of(f), 0, dumps.size()));
     for (std::size_t d = 1; d < dumps.size(); ++d)
         paired = pair_dump(std::move(paired), files[d], d, dumps.size());
 

@@ -53,31 +53,35 @@ class pulse_writer
     {
         units_.clear();
         cbm_encode_block(units_, block, first_copy);
-        if (!dmp_) {
-            // Every pulse of a copy fits one byte of a TAP image.
-            out_.insert(out_.end(), units_.begin(), units_.end());
-            return;
-        }
-        for (std::uint32_t u : units_)
-            cycles(u * tape_cycles_per_unit);
+        recorded_units();
     }
     void pause(std::uint32_t ms) { cycles(static_cast<std::uint32_t>(std::uint64_t{ms} * clock_ / 1000)); }
     // A block as the ROM routines save it: pilot, FIRST copy, gap, REPEAT copy, trailer.
     void saved_block(std::span<const std::uint8_t> block, std::size_t pilot)
     {
         shorts(pilot);
-        copy(block, true);
-        shorts(cbm_gap_between_copies);
-        copy(block, false);
-        shorts(cbm_trailer_after_repeat);
+        units_.clear();
+        cbm_encode_saved_block(units_, block);
+        recorded_units();
     }
 
   private:
+    void recorded_units()
+    {
+        if (!dmp_) {
+            // Every pulse of a recorded block fits one byte of a TAP image.
+            out_.insert(out_.end(), units_.begin(), units_.end());
+            return;
+        }
+        for (std::uint32_t u : units_)
+            cycles(u * tape_cycles_per_unit);
+    }
+
     const tape_header &header_;
     std::vector<std::uint8_t> &out_;
     bool dmp_;
     std::uint32_t clock_;
-    std::vector<std::uint32_t> units_; // the pulses of the copy being recorded
+    std::vector<std::uint32_t> units_; // the pulses of the block being recorded
 };
 
 // Pulses whose coding starts in [from, to).
@@ -137,9 +141,10 @@ void record_change(const merge_dump &base, const merge_plan &plan, const merge_c
 
 std::string merge_output_path(const std::string &base_path)
 {
-    const std::string name = text_printf(_("merged_%s"), tape_base_name(base_path).c_str());
+    const std::string base_name = tape_base_name(base_path);
+    const std::string name = text_printf(_("merged_%s"), base_name.c_str());
     // A base named without its folder gets its merged tape named so too.
-    if (tape_base_name(base_path) == base_path)
+    if (base_name == base_path)
         return name;
     gchar *folder = g_path_get_dirname(base_path.c_str());
     std::string path = tape_output_path(folder, name);

@@ -59,18 +59,12 @@ editor_result editor_save(const std::vector<report_entry> &rows, const std::stri
         result.status = editor_status::cannot_create_output;
         return result;
     }
-    bool header_copied = false;
-    bool first_range = true;
-    for (const keep_range &range : editor_keep_ranges(rows)) {
-        // a stretch that cannot be read is left out; the size field still matches what was written
-        const bool copied = tape_source_copy(source, range.range_start, range.range_end - range.range_start + 1, out);
-        if (first_range)
-            header_copied = copied && range.range_end >= static_cast<long>(tape_header_size) - 1;
-        first_range = false;
-    }
-    // Without the source's header in front the output is no tape: the report does not describe this file.
-    if (!header_copied)
-        out.write_failed = true;
+    const std::vector<keep_range> ranges = editor_keep_ranges(rows);
+    // The first range is the one from the source's start, the header's.
+    tape_source_copy_front(source, ranges.front().range_end + 1, out);
+    // a stretch that cannot be read is left out; the size field still matches what was written
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        tape_source_copy(source, ranges[i].range_start, ranges[i].range_end - ranges[i].range_start + 1, out);
     tap_size_field_fix(out.file.get());
     if (!tape_output_finish(out))
         result.status = editor_status::cannot_create_output;

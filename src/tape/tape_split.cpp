@@ -40,6 +40,7 @@ struct split_state {
 void chunk_write(split_state &state, const std::string &tape_file, const std::string &out_dir,
                  split_result &result)
 {
+    ++result.pieces;
     long len = state.chunk_end - state.chunk_start;
     std::vector<std::uint8_t> bytes;
     if (!tape_source_read(state.source, state.chunk_start, len, bytes))

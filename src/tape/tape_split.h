@@ -1,6 +1,7 @@
 // Tape split: finds the points between programs and cuts the tape image into one TAP file each.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct split_result {
     split_status status = split_status::done;
     std::string log;                   // System Log text, "Results of the split:\n" and one line per chunk
     std::vector<std::string> written;  // paths of the chunk files written, in order
+    std::size_t pieces = 0;            // chunks the cut points ask for, written or not
 };
 
 // Writes the chunks between the cut points of rows (report order) into out_dir, each with the

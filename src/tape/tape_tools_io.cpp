@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <new>
 
+#include "tape/tape_format.h"
+
 bool tape_source_open(const std::string &path, tape_source &source)
 {
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
@@ -49,6 +51,12 @@ bool tape_source_copy(const tape_source &source, long start, long length, tape_o
         return false;
     tape_output_write(out, bytes.data(), bytes.size());
     return true;
+}
+
+void tape_source_copy_front(const tape_source &source, long length, tape_output &out)
+{
+    if (!tape_source_copy(source, 0, length, out) || length < static_cast<long>(tape_header_size))
+        out.write_failed = true;
 }
 
 bool tape_same_file(const std::string &a, const std::string &b)

@@ -37,6 +37,10 @@ bool tape_source_read(const tape_source &source, long start, long length, std::v
 // Appends length bytes from start to out only when all of them could be read; false when they
 // could not be read (a failed write is kept in out instead).
 bool tape_source_copy(const tape_source &source, long start, long length, tape_output &out);
+// Copies the first length bytes of source to out as the front of a tape made from it. Without
+// the source's header in front the output is no tape (the report does not describe this file):
+// out is marked failed when the stretch could not be read or does not hold the whole header.
+void tape_source_copy_front(const tape_source &source, long length, tape_output &out);
 
 // Creates (or truncates) path for reading and writing of raw bytes; refuses the source image itself,
 // which the tools never change. out.file is null on failure.

@@ -29,12 +29,8 @@ int tape_cli_split(int argc, char **argv)
     }
     out.text() += result.log;
     const int printed = out.finish();
-    // One piece before every cut after the first entry, and the last one.
-    std::size_t pieces = 1;
-    for (const report_entry &row : input.rows)
-        pieces += row.cut_before && row.index != 1 ? 1 : 0;
-    if (result.written.size() < pieces)
+    if (result.written.size() < result.pieces)
         return cli_fail(text_printf(_("%zu of %zu pieces could not be written into %s."),
-                                   pieces - result.written.size(), pieces, input.folder.c_str()));
+                                   result.pieces - result.written.size(), result.pieces, input.folder.c_str()));
     return printed;
 }

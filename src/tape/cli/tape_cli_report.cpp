@@ -23,22 +23,16 @@ std::optional<int> report_tool_read(const tape_cli_line &line, const char *refus
         cli_fail(text_printf(_("Could not read %s: %s"), input.tape.c_str(), g_strerror(errno)));
         return cli_usage;
     }
+    std::vector<std::uint8_t> head;
     tape_header header;
-    if (!tape_header_read(input.tape, header) || !tape_header_is_known(header)) {
+    if (!tape_source_read(source, 0, static_cast<long>(tape_header_size), head) || !tape_header_parse(head, header) ||
+        !tape_header_is_known(header)) {
         cli_fail(text_printf(_("%s is not a TAP or DMP tape image."), input.tape.c_str()));
         return cli_usage;
     }
 
-    gchar *contents = nullptr;
-    gsize length = 0;
-    GError *error = nullptr;
-    if (!g_file_get_contents(report->c_str(), &contents, &length, &error)) {
-        const std::string reason = error->message;
-        g_error_free(error);
+    if (std::string reason; !report_parse_path(*report, input.rows, input.summary, reason))
         return cli_fail(text_printf(_("Could not read the report %s: %s"), report->c_str(), reason.c_str()));
-    }
-    report_parse_text(std::string_view(contents, length), input.rows, input.summary);
-    g_free(contents);
     for (report_entry &row : input.rows)
         report_entry_texts_to_utf8(row); // as the window's list holds them
 

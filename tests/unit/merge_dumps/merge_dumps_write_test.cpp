@@ -196,6 +196,8 @@ TEST(merge_dumps_write, refuses_dumps_it_cannot_use)
     const std::string base = dir.write("base.tap", record(damaged(files)));
     const std::string other = dir.write("other.tap", record(files));
     const std::string text = dir.write("notes.tap", bytes(40, 'x'));
+    constexpr std::size_t large_size = 8 << 20;
+    const std::string large = dir.write("film.tap", bytes(large_size, 'x'));
     struct refusal_case {
         const char *what;
         std::vector<std::string> dumps;
@@ -211,13 +213,20 @@ TEST(merge_dumps_write, refuses_dumps_it_cannot_use)
          "Could not read " + dir.file("gone.tap") + ": No such file or directory"},
         {"a file that is no tape", {base, text}, merge_status::cannot_read,
          text + " is not a TAP or DMP tape image."},
+        {"a large file that is no tape", {base, large}, merge_status::cannot_read,
+         large + " is not a TAP or DMP tape image."},
         {"a folder", {base, dir.path()}, merge_status::cannot_read,
          "Could not read " + dir.path() + ": Is a directory"},
     };
     for (const refusal_case &rc : cases) {
-        const merge_outcome outcome = run(rc.dumps);
+        merge_request request;
+        request.dumps = rc.dumps;
+        std::uint64_t furthest = 0;
+        const merge_outcome outcome = merge_run(request, [&](std::uint64_t done, std::uint64_t) { furthest = done; });
         EXPECT_EQ(outcome.status, rc.status) << rc.what;
         EXPECT_EQ(outcome.message, rc.message) << rc.what;
+        // Refused before the rest of a large dump is read.
+        EXPECT_LT(furthest, large_size / 2) << rc.what;
         EXPECT_FALSE(dir.read("merged_base.tap")) << rc.what;
     }
 }

@@ -319,17 +319,28 @@ TEST_F(repair_write_test, drops_a_twin_that_lies_outside_the_image)
 
 TEST_F(repair_write_test, writes_no_tape_without_the_source_header)
 {
-    // A report of a longer tape (the first stretch cannot be read) or one whose faulty copy
-    // starts inside the header would give a file without a TAP header that reports success.
-    for (long data_start : {5000L, 10L}) {
+    // Each would give a file without a TAP header that reports success.
+    struct front_case {
+        const char *what;
+        long data_start;
+        long end_offset; // of the faulty copy, the end of its chain
+    };
+    const front_case cases[] = {
+        {"a report of a longer tape: the first stretch cannot be read", 5000, 399},
+        {"a faulty copy starting inside the header", 10, 399},
+        {"the same, its chain ending before the tape: the next stretch starts at the source's start again", 10, -1},
+    };
+    for (const front_case &fc : cases) {
         std::vector<report_entry> changed = rows;
-        changed[0].data_start = data_start;
+        changed[0].data_start = fc.data_start;
+        changed[0].end_offset = fc.end_offset;
         repair_state_record state;
         repair_analyze(changed, state);
-        ASSERT_FALSE(state.regions.empty());
+        ASSERT_FALSE(state.regions.empty()) << fc.what;
+        repair_chain_toggle(state.regions[0], 1, false); // the faulty copy alone
         EXPECT_EQ(repair_write(changed, state, tape, out_dir.path()).status, repair_status::cannot_create_output)
-            << data_start;
-        EXPECT_TRUE(out_dir.names().empty()) << data_start;
+            << fc.what;
+        EXPECT_TRUE(out_dir.names().empty()) << fc.what;
     }
     EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
 }
