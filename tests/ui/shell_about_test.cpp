@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,10 @@ TEST_F(ShellAbout, ShowsNameBuildAndWebPageAndClosesOnOk)
 
     std::string labels = all_label_texts(first);
     EXPECT_NE(labels.find("Dorvane Front End 0.40\n"), std::string::npos) << labels;
-    EXPECT_NE(labels.find(std::string("Compiled on: ") + __DATE__), std::string::npos) << labels;
+    // The date the program was compiled, as the compiler writes it ("Jan  2 2027"): not this
+    // test's own date, which a build across midnight makes another.
+    EXPECT_TRUE(std::regex_search(labels, std::regex("Compiled on: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}\n")))
+        << labels;
     std::string gtk_version = "GTK+ runtime in use: " + std::to_string(gtk_major_version) + "." +
                               std::to_string(gtk_minor_version) + "." + std::to_string(gtk_micro_version);
     EXPECT_NE(labels.find(gtk_version), std::string::npos) << labels;
