@@ -111,16 +111,14 @@ void BM_merge_three_20mb_dumps_analysis(benchmark::State &state)
 }
 BENCHMARK(BM_merge_three_20mb_dumps_analysis)->Unit(benchmark::kMillisecond);
 
-// The decisions and the merged tape's bytes alone, the dumps already read and scanned.
+// The decisions and the merged tape's bytes alone, the dumps already read and scanned as the
+// merge reads them.
 void BM_merge_plan_and_bytes(benchmark::State &state)
 {
     std::vector<merge_dump> dumps;
-    for (std::size_t k = 0; k < dump_count; ++k) {
-        merge_dump dump;
-        dump.image = dump_image(k);
-        tape_header_parse(dump.image, dump.header);
-        merge_dump_scan(dump);
-        dumps.push_back(std::move(dump));
+    if (merge_dumps_load(dumps_on_disk().paths, dumps).status != merge_read_status::read) {
+        state.SkipWithError("the dumps cannot be read");
+        return;
     }
     for (auto _ : state) {
         const merge_plan plan = merge_dumps_plan(dumps);

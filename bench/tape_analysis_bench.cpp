@@ -1,9 +1,13 @@
 // Laying out a large tape image for the analysis plot.
 #include "tape/tape_analysis.h"
 
+#include "../tests/unit/tape_format/adversarial_tapes.h"
 #include "bench_tapes.h"
 
 #include <benchmark/benchmark.h>
+
+#include <span>
+#include <string>
 
 namespace
 {
@@ -45,17 +49,19 @@ void layout_40mb(benchmark::State &state)
 }
 BENCHMARK(layout_40mb)->Apply(in_wall_clock_ms);
 
-// 16 MB images of one extreme each.
-void layout_16mb(benchmark::State &state, bench_tape_kind kind)
+// 16 MB images of one extreme each: the ones hard on the scanners, then the layout's own.
+void layout_16mb(benchmark::State &state, adversarial_kind kind)
 {
-    time_layout(state, bench_tape(kind, 16u << 20));
+    time_layout(state, adversarial_tape(kind, 16u << 20));
 }
-BENCHMARK_CAPTURE(layout_16mb, countdowns, bench_tape_kind::countdowns)->Apply(in_wall_clock_ms);
-BENCHMARK_CAPTURE(layout_16mb, pilot, bench_tape_kind::pilot)->Apply(in_wall_clock_ms);
-BENCHMARK_CAPTURE(layout_16mb, random_pulses, bench_tape_kind::random_pulses)->Apply(in_wall_clock_ms);
-BENCHMARK_CAPTURE(layout_16mb, tap_long_pulses, bench_tape_kind::tap_long_pulses)->Apply(in_wall_clock_ms);
-BENCHMARK_CAPTURE(layout_16mb, dmp_long_pulses, bench_tape_kind::dmp_long_pulses)->Apply(in_wall_clock_ms);
-BENCHMARK_CAPTURE(layout_16mb, tap_v0_zeros, bench_tape_kind::tap_v0_zeros)->Apply(in_wall_clock_ms);
-BENCHMARK_CAPTURE(layout_16mb, tap_v1_zeros, bench_tape_kind::tap_v1_zeros)->Apply(in_wall_clock_ms);
+
+const int registered = [] {
+    for (const std::span<const adversarial_case> cases : {std::span<const adversarial_case>(adversarial_cases),
+                                                          std::span<const adversarial_case>(layout_adversarial_cases)})
+        for (const adversarial_case &c : cases)
+            benchmark::RegisterBenchmark(("layout_16mb/" + std::string(c.name)).c_str(), layout_16mb, c.kind)
+                ->Apply(in_wall_clock_ms);
+    return 0;
+}();
 
 } // namespace

@@ -1,51 +1,63 @@
 #!/bin/bash
-# Installs the build into a new temporary prefix (outside the build tree, so that the programs
-# cannot fall back on the build tree's files) and checks one side of the installed tree:
+# Checks one side of the build installed into a temporary prefix (outside the build tree, so
+# that the programs cannot fall back on the build tree's files):
+#   setup       installs the build there, once for the checks below, which only read the tree
 #   files       every file installed, nothing else; the validators on the desktop entry, the
 #               AppStream data and the man pages; the icons' sizes
 #   mime        the MIME database built from the installed package maps the sample TAP and
 #               DMP images to the program's types, with the program as their handler
 #   catalogue   the installed dorvanefe prints its help through its installed German catalogue
+#   cleanup     removes the installed tree
 # Usage: check_install.sh MODE BUILD_DIR SOURCE_DIR VERSION APP_ID MIME_TAP MIME_DMP "PROGRAMS" "LANGUAGES" [MIME_PROBE]
 set -u
 mode=$1 build=$2 source=$3 version=$4 app_id=$5 mime_tap=$6 mime_dmp=$7 programs=$8 languages=$9 probe=${10:-}
+. "$(dirname "$0")/install_checks.sh"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-need() {
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash setup.sh test installs it)" >&2; exit 1; }
-    done
+# The file in the build tree that names the installed tree's prefix.
+record=$build/install-test-prefix
+remove_installed() {
+    local old
+    old=$(cat "$record" 2>/dev/null)
+    case "$old" in */dorvanefe-install-*) rm -rf "$old" ;; esac
+    rm -f "$record"
 }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/dorvanefe-install-XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
-    cat "$work/install.log" >&2
-    echo "FAIL: cmake --install" >&2
+case "$mode" in
+setup)
+    remove_installed # one a run cut short left behind
+    prefix=$(mktemp -d "${TMPDIR:-/tmp}/dorvanefe-install-XXXXXX") || exit 1
+    echo "$prefix" >"$record"
+    if ! log=$(cmake --install "$build" --prefix "$prefix" 2>&1); then
+        echo "$log" >&2
+        remove_installed
+        echo "FAIL: cmake --install" >&2
+        exit 1
+    fi
+    echo "installed into $prefix"
+    exit 0
+    ;;
+cleanup)
+    remove_installed
+    exit 0
+    ;;
+files | mime | catalogue) ;;
+*)
+    echo "usage: check_install.sh setup|files|mime|catalogue|cleanup ..." >&2
+    exit 2
+    ;;
+esac
+
+prefix=$(cat "$record" 2>/dev/null)
+if [ -z "$prefix" ] || [ ! -d "$prefix" ]; then
+    echo "FAIL: nothing is installed (check_install.sh setup installs the build)" >&2
     exit 1
 fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/dorvanefe-check-XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
 
-# What the tree must hold, one path a line, sorted.
+# What the tree must hold, one path a line.
 expected_files() {
-    for p in $programs; do
-        echo "bin/$p"
-        echo "share/man/man1/$p.1"
-    done
-    echo "share/applications/$app_id.desktop"
-    for size in 16 22 24 32 48 64 128 256; do
-        echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
-    done
-    echo "share/icons/hicolor/scalable/apps/$app_id.svg"
-    for lang in $languages; do
-        echo "share/locale/$lang/LC_MESSAGES/dorvanefe.mo"
-    done
-    echo "share/metainfo/$app_id.metainfo.xml"
-    echo "share/mime/packages/$app_id.xml"
+    tree_files "" .1
 }
 
 # Width and height of a PNG file, from its header.
@@ -177,24 +189,17 @@ mime)
     ;;
 
 catalogue)
-    # Run from the prefix without a display: --help needs none. The German text is one the
-    # catalogue had long before this test (the Open button's tooltip).
-    german=$(env -u DISPLAY LANGUAGE=de LC_ALL=C.UTF-8 "$prefix/bin/dorvanefe" --help 2>&1)
+    # Run from the prefix without a display.
+    german=$(german_help "$prefix/bin/dorvanefe")
     status=$?
     echo "$german"
     [ $status -eq 0 ] || fail "dorvanefe --help ended with status $status"
-    echo "$german" | grep -qF "Eine Datei zum Testen, Bereinigen, Umwandeln oder Aufnehmen anhängen" ||
-        fail "the installed dorvanefe did not find its German catalogue"
+    is_german "$german" || fail "the installed dorvanefe did not find its German catalogue"
     english=$(env -u DISPLAY -u LANGUAGE LC_ALL=C.UTF-8 "$prefix/bin/dorvanefe" --help 2>&1)
     echo "$english" | grep -qF "Attach a file to test, clean, convert, or record" ||
         fail "without a language the help is not in English"
     printed=$(env -u DISPLAY "$prefix/bin/dorvanefe" --version 2>&1)
     [ "$printed" = "dorvanefe $version" ] || fail "dorvanefe --version printed \"$printed\""
-    ;;
-
-*)
-    echo "usage: check_install.sh files|mime|catalogue ..." >&2
-    exit 2
     ;;
 esac
 

@@ -7,14 +7,8 @@
 set -u
 build=$1 version=$2 revision=$3 app_id=$4 programs=$5 languages=$6
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg lintian; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash setup.sh test installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/install_checks.sh"
+need cpack dpkg-deb dpkg-shlibdeps dpkg lintian
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dorvanefe-package-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -55,22 +49,9 @@ echo "$description" | awk 'length > 80 { bad = 1 } END { exit bad }' || fail "a 
 # The file list: the installed tree under /usr, the man pages compressed, and Debian's
 # documentation files.
 expected_files() {
-    for p in $programs; do
-        echo "usr/bin/$p"
-        echo "usr/share/man/man1/$p.1.gz"
-    done
-    echo "usr/share/applications/$app_id.desktop"
+    tree_files usr/ .1.gz
     echo "usr/share/doc/dorvanefe/changelog.Debian.gz"
     echo "usr/share/doc/dorvanefe/copyright"
-    for size in 16 22 24 32 48 64 128 256; do
-        echo "usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
-    done
-    echo "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
-    for lang in $languages; do
-        echo "usr/share/locale/$lang/LC_MESSAGES/dorvanefe.mo"
-    done
-    echo "usr/share/metainfo/$app_id.metainfo.xml"
-    echo "usr/share/mime/packages/$app_id.xml"
 }
 expected_files | LC_ALL=C sort >"$work/expected"
 dpkg-deb --contents "$deb" >"$work/contents"
@@ -90,9 +71,8 @@ grep -q '^E: ' "$work/lintian" && fail "lintian reports errors"
 
 # The unpacked tree works where it lies: the program finds its catalogue beside it.
 dpkg-deb --extract "$deb" "$work/root"
-german=$(env -u DISPLAY LANGUAGE=de LC_ALL=C.UTF-8 "$work/root/usr/bin/dorvanefe" --help 2>&1)
-echo "$german" | grep -qF "Eine Datei zum Testen, Bereinigen, Umwandeln oder Aufnehmen anhängen" ||
-    fail "the packaged dorvanefe did not find its German catalogue: $german"
+german=$(german_help "$work/root/usr/bin/dorvanefe")
+is_german "$german" || fail "the packaged dorvanefe did not find its German catalogue: $german"
 printed=$(env -u DISPLAY "$work/root/usr/bin/dorvanefe" --version 2>&1)
 [ "$printed" = "dorvanefe $version" ] || fail "the packaged dorvanefe --version printed \"$printed\""
 zcat "$work/root/usr/share/doc/dorvanefe/changelog.Debian.gz" | head -n 1 |

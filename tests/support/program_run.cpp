@@ -53,7 +53,7 @@ program_run run_program(const std::string &program, std::vector<std::string> arg
     gint wait_status = 0;
     GError *error = nullptr;
     program_run result;
-    if (!g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_DEFAULT, setup_child, const_cast<program_setup *>(&setup),
+    if (!g_spawn_sync(setup.folder, argv.data(), env, G_SPAWN_DEFAULT, setup_child, const_cast<program_setup *>(&setup),
                       setup.output != nullptr ? nullptr : &out, &err, &wait_status, &error)) {
         ADD_FAILURE() << "cannot run " << program << ": " << error->message;
         g_error_free(error);

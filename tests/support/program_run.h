@@ -1,7 +1,7 @@
 // Running a program of the build as a user would, for the tests of the command-line programs:
 // its standard output, standard error and exit status, in a language that does not change the
-// texts compared, optionally with its output going to a file, its memory bounded, or as a user
-// who may not write into a folder even when the tests run as root.
+// texts compared, optionally with its output going to a file, its memory bounded, in a folder of
+// its own, or as a user who may not write into a folder even when the tests run as root.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,8 @@ struct program_setup {
     bool unprivileged = false;
     // Set (nullopt: removed) after LC_ALL=C and the removal of LANGUAGE.
     std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
+    // The folder the program starts in; null: the test's own.
+    const char *folder = nullptr;
 };
 
 // Runs program (a full path) with args and waits for it to end; a program that cannot be

@@ -4,9 +4,7 @@
 #include "ui_support.h"
 
 #include "shell/app_state.h"
-#include "shell/startup.h"
 
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,8 +12,6 @@
 
 namespace
 {
-
-bool started_here = false;
 
 std::string join(const std::string &a, const std::string &b)
 {
@@ -26,36 +22,16 @@ std::string join(const std::string &a, const std::string &b)
 }
 
 // The program's start-up in this process as main runs it, with args after the program name
-// and console_dir as the folder it is started from. Returns false when this process started
-// the program before: the test has then been run in a process of its own and must return.
+// and console_dir as the folder it is started from; GTK's recent files and TAPHOME stay out of
+// the user's. Returns false when this process started the program before: the test has then
+// been run in a process of its own and must return.
 bool start_with(const std::vector<std::string> &args, const std::string &console_dir)
 {
-    if (started_here) {
-        ui::run_test_in_own_process();
-        return false;
-    }
-    started_here = true;
-    const std::string home = ui::make_temp_dir("dorvanefe-home");
-    g_mkdir_with_parents(join(home, ".local/share").c_str(), 0700); // GTK keeps its recent files there
-    g_setenv("HOME", home.c_str(), TRUE);
-    g_setenv("XDG_CONFIG_HOME", join(home, ".config").c_str(), TRUE);
-    g_setenv("XDG_DATA_HOME", join(home, ".local/share").c_str(), TRUE);
-    g_unsetenv("TAPHOME");
-    EXPECT_EQ(g_chdir(console_dir.c_str()), 0);
-
-    static std::vector<std::string> storage;
-    static std::vector<char *> argv;
-    storage = args;
-    storage.insert(storage.begin(), "dorvanefe");
-    for (std::string &arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(storage.size());
-    char **argv_data = argv.data();
-    EXPECT_FALSE(app_command_line(&argc, &argv_data).has_value());
-    app_startup(&argc, &argv_data);
-    gtk_widget_show(app_state.main_window);
-    return true;
+    ui::start_options options;
+    options.console_dir = console_dir;
+    options.env = {{"XDG_DATA_HOME", ui::make_temp_dir("dorvanefe-data")}, {"TAPHOME", std::nullopt}};
+    options.args = args;
+    return ui::start_app_for_test(options);
 }
 
 bool sensitive(const char *name)
@@ -144,32 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Given, CommandLineFile,
                                            attach_case{"missing", attach_case::missing}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The batch folder dialog once it shows folder: OK is pressed then; after the time is up it is
-// cancelled, so that a dialog that opens elsewhere ends the test instead of hanging it.
-struct batch_answer {
-    std::string folder;
-    gint64 deadline = 0;
-    bool confirmed = false;
-    bool done = false;
-};
-
-gboolean answer_batch_dialog(gpointer data)
-{
-    auto *answer = static_cast<batch_answer *>(data);
-    GtkWidget *dialog = ui::file_dialog_shown();
-    if (!dialog)
-        return TRUE;
-    gchar *current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-    const bool there = current && answer->folder == current;
-    g_free(current);
-    if (!there && g_get_monotonic_time() < answer->deadline)
-        return TRUE; // the chooser changes folder asynchronously
-    answer->confirmed = there;
-    answer->done = true;
-    gtk_dialog_response(GTK_DIALOG(dialog), there ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
-    return FALSE;
-}
-
 // A folder is attached for Batch: its dialog opens in that folder, so OK scans it; the
 // operations on a single file stay off, as nothing is attached for them.
 TEST(CommandLineFolder, BatchDialogOpensInTheFolderGiven)
@@ -192,11 +142,9 @@ TEST(CommandLineFolder, BatchDialogOpensInTheFolderGiven)
     EXPECT_TRUE(app_state.console_command.empty()) << app_state.console_command;
     EXPECT_FALSE(g_file_test(join(console_dir, "args.txt").c_str(), G_FILE_TEST_EXISTS));
 
-    batch_answer answer{folder, g_get_monotonic_time() + 10 * G_USEC_PER_SEC};
-    g_timeout_add(50, answer_batch_dialog, &answer);
+    ui::file_dialog_answer answer([&](GtkWidget *dialog) { return ui::chooser_confirm_folder(dialog, folder); });
     ui::click("toolbutton_batch");
-    ASSERT_TRUE(ui::pump_until([&] { return answer.done; }, 15000));
-    ASSERT_TRUE(answer.confirmed) << "the batch dialog did not open in " << folder;
+    ASSERT_TRUE(answer.answered()) << "the batch dialog did not open in " << folder;
     ASSERT_TRUE(ui::pump_until(
         [&] { return !app_state.console_running.load() && sensitive("toolbutton_batch"); }, 10000));
     const std::string args = ui::read_file(join(console_dir, "args.txt"));

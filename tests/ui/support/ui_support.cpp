@@ -169,10 +169,18 @@ GtkWidget *start_app(const start_options &options)
     if (chdir(dir.c_str()) != 0)
         ADD_FAILURE() << "cannot enter " << dir;
 
-    static char program[] = "ui_test";
-    static char *args[] = {program, nullptr};
-    int argc = 1;
-    char **argv = args;
+    // GTK and the program keep pointers into the command line: it lives as long as the process.
+    static std::vector<std::string> words;
+    static std::vector<char *> pointers;
+    words = options.args;
+    words.insert(words.begin(), "ui_test");
+    for (std::string &word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+    char **argv = pointers.data();
+    if (const std::optional<int> status = app_command_line(&argc, &argv))
+        ADD_FAILURE() << "the command line would make the program exit with status " << *status;
     app_startup(&argc, &argv);
     watch_file_dialogs();
     if (options.show_window) {
@@ -570,6 +578,11 @@ bool chooser_save_as(GtkWidget *dialog, const std::string &folder, const std::st
 bool chooser_choose_folder(GtkWidget *dialog, const std::string &folder)
 {
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+    return chooser_confirm_folder(dialog, folder);
+}
+
+bool chooser_confirm_folder(GtkWidget *dialog, const std::string &folder)
+{
     return respond_when(dialog, [&] { return current_folder(dialog) == folder; }, "the folder " + folder);
 }
 

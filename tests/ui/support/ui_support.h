@@ -21,6 +21,9 @@ struct start_options {
     std::vector<std::pair<std::string, std::optional<std::string>>> env;
     // Show the main window and wait until it is on screen (as app_run would show it).
     bool show_window = true;
+    // The command line after the program's name, read as main reads it: GTK's options taken
+    // out, a FILE or FOLDER attached. One that would make the program exit is a test failure.
+    std::vector<std::string> args = {};
 };
 
 // Keeps the file chooser dialogs of this process from moving on their own (see the file
@@ -117,6 +120,9 @@ std::string chooser_proposal(GtkWidget *dialog);
 bool chooser_save_as(GtkWidget *dialog, const std::string &folder, const std::string &name);
 // Moves a folder chooser to folder, and presses OK once it shows it.
 bool chooser_choose_folder(GtkWidget *dialog, const std::string &folder);
+// Presses OK once the dialog shows folder by itself (the folder it opened in), without moving
+// it there; a dialog that never shows it is cancelled, with a test failure.
+bool chooser_confirm_folder(GtkWidget *dialog, const std::string &folder);
 // Moves an open dialog to the folder of files (all in one folder), selects them once it shows
 // that folder, and presses OK once it holds exactly them.
 bool chooser_choose_files(GtkWidget *dialog, const std::vector<std::string> &files);

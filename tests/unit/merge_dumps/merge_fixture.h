@@ -3,13 +3,14 @@
 // merged tape back.
 #pragma once
 
-#include <glib.h>
-
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../tape_tools/tape_tools_fixture.h"
+#include "folder_files.h"
+#include "program_run.h"
 #include "report/report_parse.h"
 #include "tape/cbm_rom_encode.h"
 #include "tape/merge_dumps.h"
@@ -29,8 +30,7 @@ inline bytes record(const std::vector<cbm_file> &files, double speed = 1.0, std:
     options.jitter = jitter;
     options.seed = seed;
     cbm_pulse_track track = cbm_encode_files(files, options);
-    for (std::uint32_t &cycles : track.cycles)
-        cycles = static_cast<std::uint32_t>(cycles / speed + 0.5);
+    cbm_track_speed_change(track, 100.0 * (1.0 - 1.0 / speed));
     return cbm_track_to_tap(track, 1);
 }
 
@@ -73,33 +73,20 @@ inline read_back standin_read(const std::string &tape)
 {
     read_back result;
     scratch_dir console;
-    const std::string program = std::string(TEST_BINARY_DIR) + "/tools/dorvane";
-    gchar *argv[] = {const_cast<gchar *>(program.c_str()), const_cast<gchar *>("-doprg"),
-                     const_cast<gchar *>("-t"), const_cast<gchar *>(tape.c_str()), nullptr};
-    gint status = 0;
-    if (!g_spawn_sync(console.path().c_str(), argv, nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr, nullptr,
-                      nullptr, &status, nullptr) ||
-        !g_spawn_check_wait_status(status, nullptr))
+    const program_run run = run_program(std::string(TEST_BINARY_DIR) + "/tools/dorvane", {"-doprg", "-t", tape},
+                                        {.output = "/dev/null", .folder = console.path().c_str()});
+    if (run.status != 0)
         return result;
     result.ran = true;
     const bytes report = console.read("dvreport.txt").value_or(bytes{});
     result.report.assign(report.begin(), report.end());
     report_summary summary;
     report_parse_text(result.report, result.rows, summary);
-    const std::string prg_folder = console.file("prg");
-    if (GDir *dir = g_dir_open(prg_folder.c_str(), 0, nullptr)) {
-        while (const gchar *name = g_dir_read_name(dir)) {
-            const std::string path = prg_folder + "/" + name;
-            gchar *contents = nullptr;
-            gsize length = 0;
-            if (g_file_get_contents(path.c_str(), &contents, &length, nullptr))
-                result.prgs[name] = bytes(contents, contents + length);
-            g_free(contents);
-            g_remove(path.c_str());
-        }
-        g_dir_close(dir);
-        g_rmdir(prg_folder.c_str());
-    }
+    for (const std::string &name : folder_names(console.file("prg")))
+        if (const std::optional<bytes> prg = console.read("prg/" + name))
+            result.prgs[name] = *prg;
+    // The scratch folder then removes the prg folder, once empty.
+    folder_empty(console.file("prg"));
     return result;
 }
 

@@ -1,6 +1,7 @@
-// Tape images made to be hard on the scanners: the pulses of a copy's lead-in or of a pilot
-// repeated without end, noise, and pulses no scanner reads. The scanner tests check that these
-// cost a bounded number of pulse reads per pulse; the scan benchmarks time them at full size.
+// Tape images made to be hard on the tape tools: the pulses of a copy's lead-in or of a pilot
+// repeated without end, noise, pulses no scanner reads, and pulses of every length. The scanner
+// tests check that the first kinds cost a bounded number of pulse reads per pulse; the scan
+// and analysis benchmarks time them at full size.
 #pragma once
 
 #include "tape/cbm_rom_encode.h"
@@ -8,6 +9,7 @@
 #include "tape/tape_format.h"
 #include "tape/turbotape_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -21,6 +23,12 @@ enum class adversarial_kind {
     rom_long_pulses,   // the ROM's long pulse only
     silences,          // 24-bit values only: one pause
     zero_bytes,        // 0 bytes only: 24-bit values of 0 cycles, short pulses of 0 units
+    // Hard on the analysis layout, which lays out every pulse of the tape's time:
+    rom_empty_blocks, // ROM-loader blocks without bytes, first copy and repeat back to back
+    random_pulses,    // one-byte values 1..255 at random
+    long_pulses,      // 24-bit values of 2 048 to 69 632 cycles at random
+    dmp_long_pulses,  // a DMP (C64 PAL): samples of 4 608 to 65 535, 0xFFFF (an overflow) among them
+    v0_zeros,         // version 0, every byte 0: 20 000 cycles each
 };
 
 struct adversarial_case {
@@ -37,6 +45,15 @@ inline constexpr adversarial_case adversarial_cases[] = {
     {adversarial_kind::rom_long_pulses, "rom_long_pulses"},
     {adversarial_kind::silences, "silences"},
     {adversarial_kind::zero_bytes, "zero_bytes"},
+};
+
+// The kinds only the analysis layout is timed on.
+inline constexpr adversarial_case layout_adversarial_cases[] = {
+    {adversarial_kind::rom_empty_blocks, "rom_empty_blocks"},
+    {adversarial_kind::random_pulses, "random_pulses"},
+    {adversarial_kind::long_pulses, "long_pulses"},
+    {adversarial_kind::dmp_long_pulses, "dmp_long_pulses"},
+    {adversarial_kind::v0_zeros, "v0_zeros"},
 };
 
 // The pulses that are repeated to fill an image of the kind, in TAP units.
@@ -73,30 +90,69 @@ inline std::vector<std::uint8_t> adversarial_pattern(adversarial_kind kind)
         out = {0, 0x00, 0x10, 0x01}; // 0x011000 cycles
         break;
     case adversarial_kind::zero_bytes:
+    case adversarial_kind::v0_zeros:
         out.assign(1, 0);
         break;
+    case adversarial_kind::rom_empty_blocks: {
+        std::vector<std::uint32_t> units;
+        cbm_encode_block(units, {}, true);
+        cbm_encode_block(units, {}, false);
+        out.assign(units.begin(), units.end());
+        break;
+    }
     case adversarial_kind::random_bytes:
+    case adversarial_kind::random_pulses:
+    case adversarial_kind::long_pulses:
+    case adversarial_kind::dmp_long_pulses:
         break;
     }
     return out;
 }
 
-// A version 1 TAP image of size bytes (header included) of the kind.
+// Appends one pulse of the kinds made at random.
+inline void adversarial_random_pulse(std::vector<std::uint8_t> &image, adversarial_kind kind, std::mt19937 &random)
+{
+    switch (kind) {
+    case adversarial_kind::random_pulses:
+        image.push_back(static_cast<std::uint8_t>(1 + random() % 255));
+        break;
+    case adversarial_kind::long_pulses: {
+        const std::uint32_t cycles = 0x800 + random() % (0x11000 - 0x800 + 1);
+        image.insert(image.end(), {0, static_cast<std::uint8_t>(cycles), static_cast<std::uint8_t>(cycles >> 8),
+                                   static_cast<std::uint8_t>(cycles >> 16)});
+        break;
+    }
+    case adversarial_kind::dmp_long_pulses: {
+        const std::uint32_t sample = random() % 8 == 0 ? 0xFFFF : 0x1200 + random() % (0x10000 - 0x1200);
+        image.insert(image.end(), {static_cast<std::uint8_t>(sample), static_cast<std::uint8_t>(sample >> 8)});
+        break;
+    }
+    default:
+        image.push_back(static_cast<std::uint8_t>(random()));
+        break;
+    }
+}
+
+// An image of size bytes (header included) of the kind: a version 1 TAP unless the kind says
+// otherwise.
 inline std::vector<std::uint8_t> adversarial_tape(adversarial_kind kind, std::size_t size)
 {
+    const bool dmp = kind == adversarial_kind::dmp_long_pulses;
     std::vector<std::uint8_t> image;
-    tap_header_append(image, 1);
+    tap_header_append(image, kind == adversarial_kind::v0_zeros ? 0 : 1);
+    if (dmp) // the same header with the DMP's signature: version 1, C64, PAL
+        std::copy(tape_signature_dmp, tape_signature_dmp + tape_signature_size, image.begin());
     image.reserve(size);
-    if (kind == adversarial_kind::random_bytes) {
-        std::mt19937 random(7);
-        while (image.size() < size)
-            image.push_back(static_cast<std::uint8_t>(random()));
-    } else {
-        const std::vector<std::uint8_t> pattern = adversarial_pattern(kind);
-        while (image.size() < size)
+    const std::vector<std::uint8_t> pattern = adversarial_pattern(kind);
+    std::mt19937 random(7);
+    while (image.size() < size) {
+        if (pattern.empty())
+            adversarial_random_pulse(image, kind, random);
+        else
             image.insert(image.end(), pattern.begin(), pattern.end());
     }
     image.resize(size);
-    tap_size_field_set(image);
+    if (!dmp)
+        tap_size_field_set(image);
     return image;
 }
