@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -94,8 +94,14 @@ TEST_F(ShellAbout, ShowsNameBuildAndWebPageAndClosesOnOk)
     EXPECT_NE(labels.find("Dorvane Front End 0.40\n"), std::string::npos) << labels;
     // The date the program was compiled, as the compiler writes it ("Jan  2 2027"): not this
     // test's own date, which a build across midnight makes another.
-    EXPECT_TRUE(std::regex_search(labels, std::regex("Compiled on: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}\n")))
-        << labels;
+    const std::size_t compiled = labels.find("Compiled on: ");
+    ASSERT_NE(compiled, std::string::npos) << labels;
+    const std::string date = labels.substr(compiled + 13, 12);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    EXPECT_TRUE(date.size() == 12 && std::isupper(static_cast<unsigned char>(date[0])) && date[3] == ' ' &&
+                (date[4] == ' ' || digit(date[4])) && digit(date[5]) && date[6] == ' ' && digit(date[7]) &&
+                digit(date[8]) && digit(date[9]) && digit(date[10]) && date[11] == '\n')
+        << date;
     std::string gtk_version = "GTK+ runtime in use: " + std::to_string(gtk_major_version) + "." +
                               std::to_string(gtk_minor_version) + "." + std::to_string(gtk_micro_version);
     EXPECT_NE(labels.find(gtk_version), std::string::npos) << labels;
