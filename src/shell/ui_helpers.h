@@ -21,6 +21,9 @@ void log_append(const std::string &text);
 void progress_set(double fraction);
 void info_dialog(const std::string &title, const std::string &text);
 void error_dialog(GtkWidget *parent, const std::string &text);
+// Asks a question in a modal window titled title, with Cancel and accept_label as its buttons;
+// true when the user chose accept_label.
+bool question_dialog(const std::string &title, const std::string &text, const std::string &accept_label);
 void controls_set_sensitive(unsigned mask);
 void controls_enable_all();
 void controls_disable_all();

@@ -148,6 +148,22 @@ void error_dialog(GtkWidget *parent, const std::string &text)
     gtk_widget_destroy(dialog);
 }
 
+bool question_dialog(const std::string &title, const std::string &text, const std::string &accept_label)
+{
+    GtkWidget *dialog = gtk_message_dialog_new(GTK_WINDOW(app_state.main_window), GTK_DIALOG_MODAL,
+                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, accept_label.c_str(),
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    // Enter or a stray click must not replace a file or stop a run: Cancel is the default.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return answer == GTK_RESPONSE_ACCEPT;
+}
+
 void controls_set_sensitive(unsigned mask)
 {
     for (std::size_t group = 0; group < control_groups.size(); ++group) {

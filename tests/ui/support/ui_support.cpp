@@ -429,6 +429,19 @@ void when_window_appears(const std::string &title, std::function<void(GtkWidget 
     g_timeout_add(20, run_when_window_appears, new pending_action{title, std::move(action)});
 }
 
+void question_answer(const std::string &title, bool accept, std::string *text)
+{
+    when_window_appears(title, [accept, text](GtkWidget *window) {
+        if (text && GTK_IS_MESSAGE_DIALOG(window)) {
+            gchar *message = nullptr;
+            g_object_get(window, "text", &message, nullptr);
+            *text = message ? message : "";
+            g_free(message);
+        }
+        gtk_dialog_response(GTK_DIALOG(window), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+    });
+}
+
 std::string info_window_take(const std::string &title)
 {
     pump_pending();

@@ -92,6 +92,9 @@ GtkWidget *window_titled(const std::string &title);
 // Runs action on the first shown top-level window titled title once it appears (also inside
 // a modal dialog's own loop). Used to answer dialogs that block the caller.
 void when_window_appears(const std::string &title, std::function<void(GtkWidget *)> action);
+// Answers the question window titled title (question_dialog) once it appears: its accept
+// button when accept, else Cancel. The question's text is stored in *text when given.
+void question_answer(const std::string &title, bool accept, std::string *text = nullptr);
 // The text of the information window titled title (its message), which is then closed; empty
 // when no such window is shown.
 std::string info_window_take(const std::string &title);
