@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -45,6 +46,28 @@ inline bool alive(pid_t pid)
 {
     const char state = stat_of(pid).state;
     return state != 0 && state != 'Z' && state != 'X';
+}
+
+// The process's name as the system shows it (its program's name, cut to 15 bytes).
+inline std::string name_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// True when none of pids runs any more. Those still running are killed, so that a failing
+// test leaves nothing behind that holds its output open.
+inline bool all_ended(const std::vector<pid_t> &pids)
+{
+    bool ended = true;
+    for (pid_t pid : pids)
+        if (alive(pid)) {
+            ::kill(pid, SIGKILL);
+            ended = false;
+        }
+    return ended;
 }
 
 // The living children of parent.

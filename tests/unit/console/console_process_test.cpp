@@ -54,19 +54,6 @@ std::vector<pid_t> pids_written(const scratch_dir &dir, std::size_t count)
     return pids;
 }
 
-// Whether every one of pids has ended; a failing check ends those left, so that they do not
-// hold the test's output open after it.
-bool all_ended(const std::vector<pid_t> &pids)
-{
-    bool ended = true;
-    for (pid_t pid : pids)
-        if (!wait_for([&] { return !process_state::alive(pid); })) {
-            kill(pid, SIGKILL);
-            ended = false;
-        }
-    return ended;
-}
-
 }  // namespace
 
 TEST(console_process, both_streams_are_read_to_their_end_whatever_order_they_fill_in)
@@ -104,7 +91,7 @@ TEST(console_process, a_console_that_leaves_a_process_holding_its_output_ends_th
         const std::vector<pid_t> pids = process_state::pids_in(dir.file("pids"));
         ASSERT_EQ(pids.size(), 1u);
         // Nothing of the console's group outlives its run.
-        EXPECT_TRUE(all_ended(pids)) << "capture " << capture;
+        EXPECT_TRUE(process_state::all_ended(pids)) << "capture " << capture;
     }
 }
 
@@ -145,7 +132,7 @@ TEST(console_process, stop_ends_the_whole_process_group)
         EXPECT_TRUE(result.stopped) << c.what;
         EXPECT_EQ(result.output, "started\n") << c.what << ": what the console wrote before the stop is kept";
         EXPECT_FALSE(process_group_alive(pids[0])) << c.what;
-        EXPECT_TRUE(all_ended(pids)) << c.what;
+        EXPECT_TRUE(process_state::all_ended(pids)) << c.what;
     }
 }
 
@@ -180,5 +167,7 @@ TEST(console_process, a_console_whose_window_is_killed_outright_goes_with_it)
     int status = 0;
     waitpid(window, &status, 0);
     ASSERT_EQ(pids.size(), 1u);
-    EXPECT_TRUE(all_ended(pids));
+    // The signal comes from the system, a moment after the window's end.
+    wait_for([&] { return !process_state::alive(pids[0]); });
+    EXPECT_TRUE(process_state::all_ended(pids));
 }
