@@ -3,8 +3,11 @@
 // poll. Also the toolbar that starts them and the Convert and Record menus.
 #include "console/console_run_ui.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,15 @@ namespace {
 constexpr guint completion_poll_ms = 250;
 constexpr const char *worker_test_name = "test_activate";
 constexpr const char *worker_convert_name = "convert_and_record_activate";
+
+// The stop of the run going on (none between runs), and what waits for that run's completion.
+std::shared_ptr<console_stop> running_stop;
+void (*after_completion)() = nullptr;
+
+void stop_button_set_sensitive(bool sensitive)
+{
+    gtk_widget_set_sensitive(find_widget(app_state.main_window, "toolbutton_stop"), sensitive);
+}
 
 bool toggle_active(const char *name)
 {
@@ -65,6 +77,9 @@ void run_begin()
     app_state.console_output.clear();
     app_state.console_errors_set = false;
     app_state.console_errors.clear();
+    app_state.console_stopped = false;
+    running_stop = std::make_shared<console_stop>();
+    stop_button_set_sensitive(true);
     app_state.console_running.store(true, std::memory_order_release);
 }
 
@@ -77,6 +92,7 @@ console_run run_description(const char *thread_name)
     run.working_dir = app_state.console_dir;
     run.capture = toggle_active("checkbutton_redirect_console_output");
     run.thread_name = thread_name;
+    run.stop = running_stop;
     return run;
 }
 
@@ -98,6 +114,21 @@ void completion_log()
         }
         app_state.console_errors.clear();
         app_state.console_errors_set = false;
+    }
+    if (app_state.console_stopped) {
+        log_append(std::string(_("stopped by the user")) + "\n");
+        app_state.console_stopped = false;
+    }
+}
+
+// The run is over for the window too: nothing left to stop, and whatever waited for it goes on.
+void run_end()
+{
+    running_stop.reset();
+    stop_button_set_sensitive(false);
+    if (void (*then)() = after_completion) {
+        after_completion = nullptr;
+        then();
     }
 }
 
@@ -131,6 +162,7 @@ gboolean test_completion_poll(gpointer run_kind)
     completion_log();
     if (batch)
         report_show_page(report_page::plain);
+    run_end();
     return FALSE;
 }
 
@@ -147,6 +179,7 @@ gboolean convert_completion_poll(gpointer run_kind)
     }
     controls_enable_all();
     completion_log();
+    run_end();
     return FALSE;
 }
 
@@ -314,7 +347,42 @@ void on_operation_clicked(GtkToolButton *, gpointer operation)
     operation_run(*static_cast<const console_operation *>(operation));
 }
 
+void on_toolbutton_stop_clicked(GtkToolButton *, gpointer)
+{
+    console_run_stop();
+}
+
+// Escape stops a run wherever the focus is; without a run it is left to the focused widget.
+gboolean on_mainwindow_key_press_event(GtkWidget *, GdkEventKey *event, gpointer)
+{
+    if (event->keyval != GDK_Escape || !console_run_going())
+        return FALSE;
+    console_run_stop();
+    return TRUE;
+}
+
 }  // namespace
+
+bool console_run_going()
+{
+    return running_stop != nullptr;
+}
+
+void console_run_stop(void (*then)())
+{
+    if (!running_stop) {
+        if (then)
+            then();
+        return;
+    }
+    if (then)
+        after_completion = then;
+    if (!running_stop->requested()) {
+        running_stop->request();
+        // Pressed once is enough: the worker ends the console's group and the run completes.
+        stop_button_set_sensitive(false);
+    }
+}
 
 void console_operation_run(console_op op)
 {
@@ -369,11 +437,18 @@ void console_toolbar_build(widget_builder &b, GtkWidget *toolbar)
         if (operation.separator_after)
             b.tool_separator(toolbar, operation.separator_after);
     }
+    b.tool_separator(toolbar, "separatortoolitem3");
+    GtkToolItem *stop = b.tool_button(toolbar, "toolbutton_stop", false, _("Stop"), GTK_STOCK_STOP,
+                                      _("Stop the console run (Escape)"));
+    // Nothing to stop until a run starts.
+    gtk_widget_set_sensitive(GTK_WIDGET(stop), FALSE);
 
     b.connect("toolbutton_open_file", "clicked", G_CALLBACK(on_toolbutton_open_file_clicked));
     for (const console_operation &operation : console_operations)
         b.connect(operation.button, "clicked", G_CALLBACK(on_operation_clicked),
                   const_cast<console_operation *>(&operation));
+    b.connect("toolbutton_stop", "clicked", G_CALLBACK(on_toolbutton_stop_clicked));
+    b.connect("mainwindow", "key_press_event", G_CALLBACK(on_mainwindow_key_press_event));
 }
 
 GtkWidget *menu_convert_build()

@@ -1,11 +1,11 @@
 // Running the console program away from the main thread, and the file steps after it.
 #include "console/console_worker.h"
 
-#include <gio/gio.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 
 #include "shell/app_state.h"
+#include "shell/file_writer.h"
 #include "shell/i18n.h"
 #include "shell/text_encoding.h"
 
@@ -41,33 +41,25 @@ console_run_outcome console_run_execute(const console_run &run)
         g_error_free(error);
         return outcome;
     }
-
-    gchar *out = nullptr;
-    gchar *err = nullptr;
-    gint status = 0;
-    const gchar *dir = run.working_dir.empty() ? nullptr : run.working_dir.c_str();
-    const gboolean started = g_spawn_sync(dir, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                          run.capture ? &out : nullptr, run.capture ? &err : nullptr,
-                                          &status, &error);
+    console_process_result process = console_process_run(argv, run.working_dir, run.capture, run.stop.get());
     g_strfreev(argv);
-    if (!started) {
+    if (!process.started) {
         outcome.errors_set = true;
-        outcome.errors = start_failure_text(error->message);
-        g_error_free(error);
+        outcome.errors = start_failure_text(process.failure.c_str());
         return outcome;
     }
     // The exit status says nothing the report does not; it is not looked at.
     if (run.capture) {
         outcome.output_set = true;
-        outcome.output = out ? out : "";
+        outcome.output = std::move(process.output);
         outcome.errors_set = true;
-        outcome.errors = err ? err : "";
+        outcome.errors = std::move(process.errors);
     }
-    g_free(out);
-    g_free(err);
-
-    for (const console_move_step &step : run.post_steps)
-        console_move_file(step.source, step.destination);
+    outcome.stopped = process.stopped;
+    // A stopped console may have left its files half made: nothing is moved on top of them.
+    if (!outcome.stopped)
+        for (const console_move_step &step : run.post_steps)
+            console_move_file(step.source, step.destination);
     return outcome;
 }
 
@@ -78,6 +70,7 @@ void console_worker(const console_run &run)
     app_state.console_output = std::move(outcome.output);
     app_state.console_errors_set = outcome.errors_set;
     app_state.console_errors = std::move(outcome.errors);
+    app_state.console_stopped = outcome.stopped;
     // Hands the outcome to the main thread: nothing of app_state is touched after this.
     app_state.console_running.store(false, std::memory_order_release);
 }
@@ -93,6 +86,7 @@ void console_worker_start(const console_run &run)
         app_state.console_output.clear();
         app_state.console_errors_set = true;
         app_state.console_errors = start_failure_text(error->message);
+        app_state.console_stopped = false;
         g_error_free(error);
         app_state.console_running.store(false, std::memory_order_release);
         return;
@@ -112,14 +106,10 @@ bool console_move_file(const std::string &source, const std::string &destination
     if (g_stat(destination.c_str(), &to_stat) == 0 && from_stat.st_dev == to_stat.st_dev &&
         from_stat.st_ino == to_stat.st_ino)
         return false;
-    GFile *from = g_file_new_for_path(source.c_str());
-    GFile *to = g_file_new_for_path(destination.c_str());
-    bool moved = false;
-    if (g_file_copy(from, to, G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr, nullptr))
-        moved = g_file_delete(from, nullptr, nullptr);
-    g_object_unref(to);
-    g_object_unref(from);
-    return moved;
+    // The source goes only once its copy is whole under the destination's name.
+    if (!file_copy_whole(source, destination))
+        return false;
+    return g_remove(source.c_str()) == 0;
 }
 
 std::string console_text_for_log(const std::string &text)

@@ -1,8 +1,11 @@
 // Running the console program away from the main thread, and the file steps after it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "console/console_process.h"
 
 // A file step done by the worker after the console ends: copy source over destination,
 // then delete source only when the copy worked.
@@ -18,6 +21,7 @@ struct console_run {
     bool capture = false;                       // collect standard output and standard error
     std::vector<console_move_step> post_steps;  // done in order after the console ends
     std::string thread_name;                    // "test_activate" or "convert_and_record_activate"
+    std::shared_ptr<console_stop> stop;         // asked for by the main thread; may be null
 };
 
 // What a run leaves for the completion poll.
@@ -26,16 +30,19 @@ struct console_run_outcome {
     std::string output;
     bool errors_set = false;  // errors holds captured standard error or the start failure
     std::string errors;
+    bool stopped = false;  // a stop ended the console; the post steps were left out
 };
 
-// Runs the console synchronously (no command interpreter), then the post steps.
+// Runs the console (no command interpreter) until it and its process group are gone, then the
+// post steps unless the run was stopped.
 console_run_outcome console_run_execute(const console_run &run);
 // Worker thread body: stores the outcome in app_state, then clears console_running last.
 void console_worker(const console_run &run);
 // Starts console_worker on its own named thread; console_running must already be set.
 // When no thread can be made, the start failure is stored and console_running cleared here.
 void console_worker_start(const console_run &run);
-// Copies source over destination and deletes source only after a good copy.
+// Copies source over destination through the file writer and deletes source only after a
+// good copy; false when nothing was moved.
 bool console_move_file(const std::string &source, const std::string &destination);
 // Text fit for the System Log: valid UTF-8 stays, anything else is read as the
 // console's ISO-8859-1 (NUL bytes dropped).

@@ -27,6 +27,7 @@ struct app_state_record {
     std::string console_output;
     bool console_errors_set = false;       // console_errors holds standard error or a start failure
     std::string console_errors;
+    bool console_stopped = false;          // the run was stopped before the console ended
 };
 
 extern app_state_record app_state;

@@ -13,6 +13,7 @@
 #include "shell/cli_output.h"
 #include "shell/command_line.h"
 #include "shell/fd_write.h"
+#include "shell/file_writer.h"
 #include "shell/i18n.h"
 #include "shell/main_window.h"
 #include "shell/shell_logic.h"
@@ -24,7 +25,9 @@
 #include "tape/tape_editor_view.h"
 #include "tape/tape_split_view.h"
 
+#include <glib-unix.h>
 #include <locale.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -47,6 +50,60 @@ command_line_request command_line_read(int argc, char **argv)
     for (int i = 1; i < argc && argv && argv[i]; ++i)
         args.emplace_back(argv[i]);
     return command_line_parse(args);
+}
+
+// Set once leaving is decided: the program only waits for the run going on to be stopped.
+bool quitting = false;
+
+void main_loop_quit()
+{
+    gtk_main_quit();
+}
+
+// Leaves the program; a run going on is stopped first (after asking when ask is set). False
+// when the user chose to stay.
+bool quit_stopping_the_run(bool ask)
+{
+    if (quitting)
+        return true;
+    if (console_run_going() && ask &&
+        !question_dialog(_("Quit"), _("A console run is still going. Stop it and quit?"), _("_Stop and Quit")))
+        return false;
+    quitting = true;
+    console_run_stop(main_loop_quit);
+    return true;
+}
+
+// Every dialog open on the window is answered Cancel, so that its loop returns and the main
+// loop can end.
+void dialogs_cancel()
+{
+    GList *windows = gtk_window_list_toplevels();
+    for (GList *l = windows; l; l = l->next)
+        if (GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+    g_list_free(windows);
+}
+
+// SIGTERM, SIGINT and SIGHUP: no question, a run going on is stopped, half-written files go.
+gboolean on_termination_signal(gpointer)
+{
+    file_writer_remove_pending();
+    if (!quitting) {
+        dialogs_cancel();
+        quit_stopping_the_run(false);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void termination_signals_watch()
+{
+    static bool watched = false;
+    if (watched)
+        return;
+    watched = true;
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(signal_number, on_termination_signal, nullptr);
 }
 
 } // namespace
@@ -133,6 +190,7 @@ void app_startup(int *argc, char ***argv)
 
 int app_run()
 {
+    termination_signals_watch();
     gtk_widget_show(app_state.main_window);
     gtk_main();
     return 0;
@@ -140,11 +198,16 @@ int app_run()
 
 gboolean on_mainwindow_delete_event(GtkWidget *, GdkEvent *, gpointer)
 {
-    gtk_main_quit();
-    return FALSE; // let the window be destroyed as usual
+    if (!quitting && !console_run_going()) {
+        gtk_main_quit();
+        return FALSE; // let the window be destroyed as usual
+    }
+    // A run is going: the window stays until it has been stopped, or the user stays.
+    quit_stopping_the_run(true);
+    return TRUE;
 }
 
 void on_menuitem_file_quit_activate(GtkMenuItem *, gpointer)
 {
-    gtk_main_quit();
+    quit_stopping_the_run(true);
 }

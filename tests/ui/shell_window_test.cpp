@@ -237,6 +237,7 @@ const char *const main_window_names[] = {
     "scrolledwindow_treeview_scanners",
     "separatortoolitem1",
     "separatortoolitem2",
+    "separatortoolitem3",
     "statusbar_mainwin",
     "table_cbm_file_repair_healthy_file_info",
     "table_tape_analysis",
@@ -253,6 +254,7 @@ const char *const main_window_names[] = {
     "toolbutton_batch",
     "toolbutton_clean",
     "toolbutton_open_file",
+    "toolbutton_stop",
     "toolbutton_test",
     "treeview_cbm_file_repair_faulty_files",
     "treeview_file_list",
@@ -352,7 +354,7 @@ TEST_F(ShellWindow, LookupWalksUpFromAnyWidgetAndWarnsOnUnknownNames)
 TEST_F(ShellWindow, StartsWithOnlyOpenAndBatchUsable)
 {
     for (const char *name : {"toolbutton_test", "toolbutton_clean", "menutoolbutton_convert",
-                             "menutoolbutton_recordaudio"})
+                             "menutoolbutton_recordaudio", "toolbutton_stop"})
         EXPECT_FALSE(sensitive(name)) << name;
     for (const char *name : {"toolbutton_open_file", "menuitem_file_open", "toolbutton_batch"})
         EXPECT_TRUE(sensitive(name)) << name;
@@ -438,6 +440,8 @@ TEST_F(ShellWindow, ControlMasksSetEachGroup)
         {1u << 10, false, {false, false, false, false, false, false, true}},
     };
     for (const mask_case &c : cases) {
+        // Stop belongs to no group: it follows the run, whatever the masks do.
+        gtk_widget_set_sensitive(ui::w("toolbutton_stop"), !c.start_sensitive);
         if (c.start_sensitive)
             controls_enable_all();
         else
@@ -445,7 +449,9 @@ TEST_F(ShellWindow, ControlMasksSetEachGroup)
         controls_set_sensitive(c.mask);
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(sensitive(controls[i]), c.expected[i]) << "mask " << c.mask << ", " << controls[i];
+        EXPECT_EQ(sensitive("toolbutton_stop"), !c.start_sensitive) << "mask " << c.mask;
     }
+    gtk_widget_set_sensitive(ui::w("toolbutton_stop"), FALSE);
     controls_set_sensitive(controls_mask_nothing_attached);
 }
 

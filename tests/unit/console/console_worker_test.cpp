@@ -6,11 +6,16 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console_command.h"
 #include "shell/app_state.h"
+#include "shell/file_writer.h"
+#include "small_fs.h"
 
 namespace {
 
@@ -204,6 +209,62 @@ TEST_F(console_worker_test, move_step_onto_the_same_file_keeps_it)
     EXPECT_EQ(read_file(source), "cleaned");
 }
 
+TEST_F(console_worker_test, move_step_writes_the_destination_whole_or_not_at_all)
+{
+    const std::string source = join(dir, "clean.game.tap");
+
+    // A link at the destination is replaced by the file; what it pointed to stays as it was.
+    const std::string elsewhere = join(dir, "someone else's file");
+    const std::string destination = join(dir, "out.tap");
+    write_file(elsewhere, "precious");
+    ASSERT_EQ(symlink(elsewhere.c_str(), destination.c_str()), 0);
+    write_file(source, "cleaned");
+    EXPECT_TRUE(console_move_file(source, destination));
+    EXPECT_EQ(read_file(elsewhere), "precious");
+    EXPECT_EQ(read_file(destination), "cleaned");
+    EXPECT_EQ(file_destination_at(destination), file_destination::regular);
+    EXPECT_FALSE(g_file_test(source.c_str(), G_FILE_TEST_EXISTS));
+
+    // No room for the copy: the old destination stays byte for byte, and so does the source.
+    small_fs fs(64 * 1024, "console-move");
+    if (!fs.ok())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string old_bytes(4096, 'o');
+    write_file(fs.file("clean.game.tap"), old_bytes);
+    fs.fill();
+    const std::string cleaned(16384, 'c');
+    write_file(source, cleaned);
+    EXPECT_FALSE(console_move_file(source, fs.file("clean.game.tap")));
+    EXPECT_EQ(read_file(fs.file("clean.game.tap")), old_bytes);
+    EXPECT_EQ(read_file(source), cleaned);
+}
+
+TEST_F(console_worker_test, a_stopped_run_skips_the_post_steps)
+{
+    // The console wrote half a file and hangs: the stop must not move that half over the old one.
+    write_file(program,
+               "#!/bin/sh\n"
+               "printf 'half' > clean.game.tap\n"
+               "echo $$ > pid\n"
+               "exec sleep 1000\n");
+    g_chmod(program.c_str(), 0755);
+    const std::string destination = join(dir, "moved.tap");
+    write_file(destination, "old");
+    console_run run = run_of("-o \"game.tap\"", true);
+    run.post_steps.push_back({join(dir, "clean.game.tap"), destination});
+    run.stop = std::make_shared<console_stop>();
+
+    console_run_outcome outcome;
+    std::thread worker([&] { outcome = console_run_execute(run); });
+    for (int i = 0; i < 2000 && read_file(join(dir, "pid")) == "<missing>"; ++i)
+        g_usleep(10000);
+    run.stop->request();
+    worker.join();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(read_file(destination), "old");
+    EXPECT_EQ(read_file(join(dir, "clean.game.tap")), "half");
+}
+
 TEST_F(console_worker_test, worker_hands_the_outcome_over_through_console_running)
 {
     app_state.console_output_set = false;
@@ -219,6 +280,7 @@ TEST_F(console_worker_test, worker_hands_the_outcome_over_through_console_runnin
     EXPECT_EQ(app_state.console_output, "standard output");
     EXPECT_TRUE(app_state.console_errors_set);
     EXPECT_EQ(app_state.console_errors, "standard error");
+    EXPECT_FALSE(app_state.console_stopped);
 
     app_state.console_running.store(true);
     console_run missing = run_of("-t \"x\"", false);
