@@ -230,6 +230,7 @@ TEST_F(console_program, encoder_options_make_the_fixtures)
     };
     const row rows[] = {
         {"rom-tape-v0.tap", {"-v", "0", "--name", "TINY", t}},
+        {"rom-tape-v2.tap", {"-v", "2", "--name", "TINY", t}},
         {"rom-tape.dmp", {"--dmp", "--name", "TINY", t}},
         {"faulty-first-copy.tap", {"--name", "TINY", "--flip", "data-first:5:2", t}},
         {"both-copies-faulty.tap",
@@ -259,7 +260,7 @@ TEST_F(console_program, encoder_options_make_the_fixtures)
              {"-o", (root_ / "x.tap").string()},
              {"-o", (root_ / "x.tap").string(), "--flip", "data-middle:1", t},
              {"-o", (root_ / "x.tap").string(), "--flip", "data-first:1:9", t},
-             {"-o", (root_ / "x.tap").string(), "-v", "2", t},
+             {"-o", (root_ / "x.tap").string(), "-v", "3", t},
              {"-o", (root_ / "x.tap").string(), (root_ / "missing.prg").string()},
          }) {
         bad.insert(bad.begin(), TAPENCODE_PROGRAM);
