@@ -151,6 +151,20 @@ TEST(dorvanefe_tape_tools, refuse_bad_input_clearly)
     EXPECT_EQ(dir.names(), before) << "a refused run writes nothing";
 }
 
+TEST(dorvanefe_tape_tools, refuse_a_tape_of_a_version_no_reader_knows)
+{
+    scratch_dir dir;
+    const tape_and_report in = copy_fixture(dir, "faulty-first-copy.tap");
+    bytes tape = fixture("faulty-first-copy.tap");
+    tape[12] = 3;
+    const std::string three = dir.write("three.tap", tape);
+    for (const char *tool : {"repair", "split"})
+        expect_refused({tool, {tool, three, "--report", in.report}, 2,
+                        three + ": unknown TAP version 3: only versions 0, 1 and 2 are read\n"});
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"faulty-first-copy.tap", "faulty-first-copy.tap.report.txt",
+                                                     "three.tap"}));
+}
+
 TEST(dorvanefe_tape_tools, tell_when_the_tape_folder_cannot_be_written)
 {
     struct locked_case {
