@@ -17,8 +17,19 @@ inline std::vector<std::uint8_t> half_wave_twin(std::span<const std::uint8_t> im
     std::vector<std::uint8_t> twin(image.begin(), image.begin() + tape_header_size);
     twin[tape_offset_version] = tap_version_half_waves;
     tape_wave_reader reader(image, header);
-    for (tape_pulse p; reader.next(p);)
-        tap_pulse_append(twin, p.units * tape_cycles_per_unit, tap_version_half_waves);
+    for (tape_pulse p; reader.next(p);) {
+        const std::uint32_t cycles = p.units * tape_cycles_per_unit;
+        if (p.is_long && p.units <= 2 * 255) {
+            // Long though short enough for two bytes (a 24-bit value of few cycles): two 24-bit
+            // halves keep it long.
+            const std::uint32_t first = p.units / 2 * tape_cycles_per_unit;
+            for (std::uint32_t half : {first, cycles - first})
+                twin.insert(twin.end(), {0, static_cast<std::uint8_t>(half), static_cast<std::uint8_t>(half >> 8),
+                                         static_cast<std::uint8_t>(half >> 16)});
+            continue;
+        }
+        tap_pulse_append(twin, cycles, tap_version_half_waves);
+    }
     tap_size_field_set(twin);
     return twin;
 }
