@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "tape/tape_format.h"
+#include "tape/tape_image_file.h"
 
 namespace
 {
@@ -150,6 +151,28 @@ void check_size_field_fix(std::span<const std::uint8_t> image)
         FUZZ_CHECK(header.data_size == image.size() - tape_header_size, "");
 }
 
+// Opened from a file, an image is refused exactly when its header is, and otherwise given whole.
+void check_image_file(std::span<const std::uint8_t> image)
+{
+    fuzz_scratch::empty();
+    if (!fuzz_scratch::write("image", image))
+        return;
+    tape_image_file file;
+    const tape_open_status status = file.open(fuzz_scratch::path("image"));
+    tape_header header;
+    if (!tape_header_parse(image, header)) {
+        FUZZ_CHECK(status == tape_open_status::too_short && file.reason() == "not a TAP or DMP image", "");
+        return;
+    }
+    const tape_image_fault fault = tape_image_check(header);
+    FUZZ_CHECK(file.ok() == (fault == tape_image_fault::none), "the file is refused as its header is");
+    if (file.ok())
+        FUZZ_CHECK(std::equal(file.bytes().begin(), file.bytes().end(), image.begin(), image.end()),
+                   "the file's bytes are the image");
+    else
+        FUZZ_CHECK(file.bytes().empty() && file.reason() == tape_image_fault_text(header, fault), "");
+}
+
 } // namespace
 
 int fuzz_tape_format(const std::uint8_t *data, std::size_t size)
@@ -164,6 +187,9 @@ int fuzz_tape_format(const std::uint8_t *data, std::size_t size)
     const bool parsed = tape_header_parse(image, header);
     if (!FUZZ_CHECK(parsed == (image.size() >= tape_header_size), ""))
         return 0;
+    // Every sixteenth input also through a file.
+    if ((walk >> 28) == 0)
+        check_image_file(image);
     if (!parsed)
         return 0;
     const tape_header_texts texts = tape_header_describe(&header);
