@@ -1,4 +1,4 @@
-// Scanning a 20 MB tape image of ROM-format files, and walking its pulses; and the tape the
+// Scanning a 20 MB tape image of ROM-format files (also as half waves), and walking its pulses; and the tape the
 // stand-in console's Test is timed on: ten programs of 50 000 bytes, 20.4 MB as a TAP.
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_scan.h"
@@ -37,6 +37,24 @@ const std::vector<std::uint8_t> &large_image(bool dmp)
     static const std::vector<std::uint8_t> images[2] = {cbm_track_to_tap(files(690000, true), 1),
                                                         cbm_track_to_dmp(files(1380000, false))};
     return images[dmp ? 1 : 0];
+}
+
+// The version 1 image's pulses as half waves (version 2): twice the bytes, the same pulses.
+const std::vector<std::uint8_t> &large_half_wave_image()
+{
+    static const std::vector<std::uint8_t> image = [] {
+        const std::vector<std::uint8_t> &whole = large_image(false);
+        tape_header header;
+        tape_header_parse(whole, header);
+        std::vector<std::uint8_t> half;
+        tap_header_append(half, tap_version_half_waves);
+        tape_pulse_reader reader(whole, header);
+        for (tape_pulse p; reader.next(p);)
+            tap_pulse_append(half, p.units * tape_cycles_per_unit, tap_version_half_waves);
+        tap_size_field_set(half);
+        return half;
+    }();
+    return image;
 }
 
 // Runs scan over image, its header parsed, once per iteration.
@@ -95,6 +113,16 @@ void BM_scan_tap_20mb_with_turbotape(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
 BENCHMARK(BM_scan_tap_20mb_with_turbotape)->Unit(benchmark::kMillisecond);
+
+// The stand-in's Test of the same pulses as half waves: every pulse two values, read pulse by pulse.
+void BM_scan_tap_v2_20mb_of_pulses_with_turbotape(benchmark::State &state)
+{
+    const std::vector<std::uint8_t> &image = large_half_wave_image();
+    time_scan(state, image, test_scan);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+    state.counters["image_MB"] = static_cast<double>(image.size()) / 1e6;
+}
+BENCHMARK(BM_scan_tap_v2_20mb_of_pulses_with_turbotape)->Unit(benchmark::kMillisecond);
 
 // Ten programs of 50 000 bytes each, recorded as the ROM routines save them (version 1 TAP).
 const std::vector<std::uint8_t> &ten_programs()

@@ -70,7 +70,7 @@ struct noise {
     }
 };
 
-// A recorded dump's format: 1 TAP version 0, 2 DMP, else TAP version 1.
+// A recorded dump's format: 1 TAP version 0, 2 DMP, 3 TAP version 2 (half waves), else TAP version 1.
 bytes tape_bytes(const cbm_pulse_track &track, unsigned format)
 {
     switch (format) {
@@ -78,6 +78,8 @@ bytes tape_bytes(const cbm_pulse_track &track, unsigned format)
         return cbm_track_to_tap(track, 0);
     case 2:
         return cbm_track_to_dmp(track);
+    case 3:
+        return cbm_track_to_tap(track, tap_version_half_waves);
     default:
         return cbm_track_to_tap(track, 1);
     }
@@ -173,10 +175,11 @@ bytes damaged_dump(std::span<const std::uint8_t> image, std::uint32_t damage, bo
     return out;
 }
 
+// A TAP or DMP image of a version the readers know.
 bool known_tape(std::span<const std::uint8_t> image)
 {
     tape_header header;
-    return tape_header_parse(image, header) && tape_header_is_known(header);
+    return tape_header_parse(image, header) && tape_image_check(header) == tape_image_fault::none;
 }
 
 // The merged tape as written: a known image with the base's header.

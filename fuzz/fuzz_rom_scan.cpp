@@ -30,6 +30,13 @@ int fuzz_rom_scan(const std::uint8_t *data, std::size_t size)
             FUZZ_CHECK(e.pause_cycles > 0, "a pause lasts");
     }
 
+    // A half-wave copy of a whole-wave tape reads the same.
+    if (const std::vector<std::uint8_t> twin = fuzz_half_wave_twin(image, header); !twin.empty()) {
+        tape_header twin_header;
+        tape_header_parse(twin, twin_header);
+        fuzz_check_twin(entries, cbm_rom_scan(twin, twin_header, options), image, twin, "ROM scan");
+    }
+
     // The whole tape's list of a ROM-only scan is the scan itself.
     const std::vector<tape_scan_entry> whole = tape_entries_of_rom(entries);
     if (FUZZ_CHECK(whole.size() == entries.size(), ""))

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "tape/tape_format.h"
+#include "tape/tape_image_file.h"
 
 namespace
 {
@@ -55,25 +56,75 @@ void check_walker(std::span<const std::uint8_t> image, const tape_header &header
     }
 }
 
-// Pulses written by the TAP writer read back with the lengths they were written with.
+// The whole waves of an image: the decoder's values, in a half-wave image two by two (the
+// first one's position, both lengths together, long when either is or together they exceed a
+// byte, a lone last value alone).
+std::vector<tape_pulse> waves_of(const tape_header &header, const std::vector<tape_pulse> &values)
+{
+    if (!tape_header_is_half_waves(header))
+        return values;
+    std::vector<tape_pulse> waves;
+    for (std::size_t i = 0; i < values.size(); i += 2) {
+        tape_pulse w = values[i];
+        if (i + 1 < values.size()) {
+            w.units += values[i + 1].units;
+            w.is_long = w.is_long || values[i + 1].is_long || w.units > 255;
+        }
+        waves.push_back(w);
+    }
+    return waves;
+}
+
+// The wave reader gives those waves, also after going back to a mark or to a wave's position.
+void check_wave_reader(std::span<const std::uint8_t> image, const tape_header &header,
+                       const std::vector<tape_pulse> &waves, std::uint32_t controls)
+{
+    tape_wave_reader reader(image, header);
+    FUZZ_CHECK(!reader.one_byte_values() || !tape_header_is_half_waves(header), "half waves are never bytes alone");
+    tape_pulse p;
+    std::size_t i = 0;
+    while (reader.next(p)) {
+        if (!FUZZ_CHECK(i < waves.size() && same_pulse(p, waves[i]), "wave " + std::to_string(i)))
+            return;
+        ++i;
+    }
+    FUZZ_CHECK(i == waves.size() && reader.at_end(), "");
+    if (waves.empty())
+        return;
+    const std::size_t from = (controls >> 8 & 0xFFFF) % waves.size();
+    reader.seek(waves[from].position);
+    const tape_pulse_reader::mark mark = reader.save();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!FUZZ_CHECK(reader.next(p) && p.position == waves[from].position && p.units == waves[from].units,
+                        "wave " + std::to_string(from) + " again"))
+            return;
+        reader.restore(mark);
+    }
+}
+
+// Pulses written by the TAP writer read back with the lengths they were written with: the
+// values of a version 0 or 1 image, the whole waves of a half-wave image.
 void check_tap_coding(std::span<const std::uint8_t> image, const tape_header &header,
-                      const std::vector<tape_pulse> &pulses)
+                      const std::vector<tape_pulse> &waves)
 {
     if (tape_header_is_dmp(header) || header.version > 2)
         return;
     std::vector<std::uint8_t> written(image.begin(), image.begin() + tape_header_size);
-    for (const tape_pulse &p : pulses)
+    for (const tape_pulse &p : waves)
         tap_pulse_append(written, p.units * tape_cycles_per_unit, header.version);
     tap_size_field_set(written);
     tape_header again;
     if (!FUZZ_CHECK(tape_header_parse(written, again), ""))
         return;
     FUZZ_CHECK(again.data_size == written.size() - tape_header_size, "the size field holds the data size");
-    const std::vector<tape_pulse> read = tape_pulses_decode(written, again);
-    if (!FUZZ_CHECK(read.size() == pulses.size(), std::to_string(read.size()) + " pulses read back"))
+    std::vector<tape_pulse> read;
+    tape_wave_reader reader(written, again);
+    for (tape_pulse p; reader.next(p);)
+        read.push_back(p);
+    if (!FUZZ_CHECK(read.size() == waves.size(), std::to_string(read.size()) + " pulses read back"))
         return;
     for (std::size_t i = 0; i < read.size(); ++i)
-        if (!FUZZ_CHECK(read[i].units == pulses[i].units, at(i)))
+        if (!FUZZ_CHECK(read[i].units == waves[i].units, at(i)))
             return;
 }
 
@@ -100,6 +151,28 @@ void check_size_field_fix(std::span<const std::uint8_t> image)
         FUZZ_CHECK(header.data_size == image.size() - tape_header_size, "");
 }
 
+// Opened from a file, an image is refused exactly when its header is, and otherwise given whole.
+void check_image_file(std::span<const std::uint8_t> image)
+{
+    fuzz_scratch::empty();
+    if (!fuzz_scratch::write("image", image))
+        return;
+    tape_image_file file;
+    const tape_open_status status = file.open(fuzz_scratch::path("image"));
+    tape_header header;
+    if (!tape_header_parse(image, header)) {
+        FUZZ_CHECK(status == tape_open_status::too_short && file.reason() == "not a TAP or DMP image", "");
+        return;
+    }
+    const tape_image_fault fault = tape_image_check(header);
+    FUZZ_CHECK(file.ok() == (fault == tape_image_fault::none), "the file is refused as its header is");
+    if (file.ok())
+        FUZZ_CHECK(std::equal(file.bytes().begin(), file.bytes().end(), image.begin(), image.end()),
+                   "the file's bytes are the image");
+    else
+        FUZZ_CHECK(file.bytes().empty() && file.reason() == tape_image_fault_text(header, fault), "");
+}
+
 } // namespace
 
 int fuzz_tape_format(const std::uint8_t *data, std::size_t size)
@@ -114,6 +187,9 @@ int fuzz_tape_format(const std::uint8_t *data, std::size_t size)
     const bool parsed = tape_header_parse(image, header);
     if (!FUZZ_CHECK(parsed == (image.size() >= tape_header_size), ""))
         return 0;
+    // Every sixteenth input also through a file.
+    if ((walk >> 28) == 0)
+        check_image_file(image);
     if (!parsed)
         return 0;
     const tape_header_texts texts = tape_header_describe(&header);
@@ -132,7 +208,22 @@ int fuzz_tape_format(const std::uint8_t *data, std::size_t size)
     }
 
     check_walker(image, header, pulses, walk);
-    check_tap_coding(image, header, pulses);
+    const std::vector<tape_pulse> waves = waves_of(header, pulses);
+    check_wave_reader(image, header, waves, walk);
+    check_tap_coding(image, header, waves);
+    switch (tape_image_check(header)) {
+    case tape_image_fault::none:
+        FUZZ_CHECK(tape_header_is_known(header) && tape_image_fault_text(header, tape_image_fault::none).empty(), "");
+        break;
+    case tape_image_fault::not_a_tape:
+        FUZZ_CHECK(!tape_header_is_known(header), "");
+        break;
+    case tape_image_fault::unknown_version:
+        FUZZ_CHECK(tape_image_fault_text(header, tape_image_fault::unknown_version)
+                           .find(std::to_string(header.version)) != std::string::npos,
+                   "the refusal names the version");
+        break;
+    }
     if ((walk >> 24 & 0x0F) == 0)
         check_size_field_fix(image);
     return 0;

@@ -56,5 +56,12 @@ int fuzz_turbotape_scan(const std::uint8_t *data, std::size_t size)
     while (r < rom.size() && rom[r].kind == cbm_entry_kind::unrecognized)
         ++r;
     FUZZ_CHECK(r == rom.size(), "every ROM finding is kept");
+
+    // A half-wave copy of a whole-wave tape reads the same.
+    if (const std::vector<std::uint8_t> twin = fuzz_half_wave_twin(image, header); !twin.empty()) {
+        tape_header twin_header;
+        tape_header_parse(twin, twin_header);
+        fuzz_check_twin(turbo, turbotape_scan(twin, twin_header, {tolerance}), image, twin, "Turbo Tape scan");
+    }
     return 0;
 }

@@ -176,6 +176,7 @@ def main():
         fixtures = {
             "rom-tape-v0.tap": ["-v", "0", "--name", "TINY", tiny],
             "rom-tape-v1.tap": ["--name", "TINY", tiny],
+            "rom-tape-v2.tap": ["-v", "2", "--name", "TINY", tiny],
             "rom-tape.dmp": ["--dmp", "--name", "TINY", tiny],
             "faulty-first-copy.tap": ["--name", "TINY", "--flip", "data-first:5:2", tiny],
             "faulty-repeat-copy.tap": ["--name", "TINY", "--flip", "data-repeat:5:2", tiny],

@@ -12,6 +12,7 @@
 #include "shell/ui_helpers.h"
 #include "tape/tape_analysis.h"
 #include "tape/tape_histogram.h"
+#include "tape/tape_image_file.h"
 #include "tape/tape_tools_view.h"
 
 #include <cerrno>
@@ -26,14 +27,6 @@ namespace {
 
 struct layout_kind;
 
-// The file contents as GLib read them: a large tape is held once, not copied.
-struct image_bytes {
-    std::unique_ptr<std::uint8_t, decltype(&g_free)> data{nullptr, g_free};
-    std::size_t size = 0;
-
-    std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
-};
-
 // The drawing's colours, each given as RGB: a colour name can stand for another value on another
 // system ("green" is a dark green here).
 constexpr GdkColor dot_colour = {0, 0, 0xFFFF, 0};       // the plots' dots, the histogram's bars and caption
@@ -45,7 +38,7 @@ constexpr int histogram_caption_points = 8;
 
 // The page's one program-wide record, touched only on the main thread.
 struct tape_analysis {
-    image_bytes image;
+    tape_image_file image; // the tape laid out, mapped: a large tape is held once, not copied
     analysis_layout layout;
     bool laid_out = false;
     std::optional<std::string> parsed_path;
@@ -316,7 +309,7 @@ void layout_choose(const layout_kind &kind)
 
 void show_analysis_page() { tools_page_show(tools_page::tape_analysis); }
 
-long image_length() { return static_cast<long>(analysis.image.size); }
+long image_length() { return static_cast<long>(analysis.image.bytes().size()); }
 
 // The report's tape is parsed for a jump into it; false when it could not be laid out (the
 // plot still shows the tape parsed before, whose lines the offset does not belong to).
@@ -409,18 +402,17 @@ void analysis_init()
 
 void analysis_parse(const std::string &path)
 {
-    gchar *contents = nullptr;
-    gsize length = 0;
-    GError *error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-        gchar *text = g_strdup_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), error->message);
+    // The header is read and checked first: a file that is no tape (or of a version not known)
+    // is refused unread, and the plot of the tape before stays.
+    tape_image_file file;
+    if (file.open(path) != tape_open_status::ok) {
+        gchar *text =
+            g_strdup_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), file.reason().c_str());
         error_dialog(app_state.main_window, text);
         g_free(text);
-        g_error_free(error);
         return;
     }
-    analysis.image.data.reset(reinterpret_cast<std::uint8_t *>(contents));
-    analysis.image.size = length;
+    analysis.image = std::move(file);
 
     // A refused layout sets no errno of its own: what is left in it from before is not the reason.
     errno = 0;
@@ -432,7 +424,7 @@ void analysis_parse(const std::string &path)
         gchar *text = g_strdup_printf(format, g_strerror(errno ? errno : ENOMEM));
         analysis.laid_out = false;
         analysis.parsed_path.reset();
-        analysis.image = image_bytes{};
+        analysis.image = tape_image_file{};
         analysis.first_line = 0;
         analysis.histogram_entry.reset();
         analysis.histogram_counted = false;

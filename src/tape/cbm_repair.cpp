@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "shell/i18n.h"
 #include "tape/cbm_rom_format.h"
@@ -214,6 +216,24 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         return result;
     }
 
+    // A half-wave tape holds every pulse as two values: twice the bytes per pulse, and the
+    // closing pulses written as half waves too.
+    std::vector<std::uint8_t> head;
+    tape_header header;
+    const bool half_waves = tape_source_read(source, 0, static_cast<long>(tape_header_size), head) &&
+                            tape_header_parse(head, header) && tape_header_is_half_waves(header);
+    const long bytes_per_pulse = half_waves ? 2 : 1;
+    const auto write_pulses = [&](std::span<const std::uint8_t> units) {
+        if (!half_waves) {
+            tape_output_write(out, units.data(), units.size());
+            return;
+        }
+        std::vector<std::uint8_t> halves;
+        for (std::uint8_t u : units)
+            tap_pulse_append(halves, u * tape_cycles_per_unit, tap_version_half_waves);
+        tape_output_write(out, halves.data(), halves.size());
+    };
+
     // Each twin looked up once in a table: a long report has as many regions as rows.
     std::unordered_map<int, const report_entry *> by_index;
     by_index.reserve(rows.size());
@@ -246,13 +266,11 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         if (twin == by_index.end())
             continue;
         const report_entry *healthy = twin->second;
-        tape_source_copy(source, healthy->data_start, healthy->data_end - healthy->data_start + twin_data_extra,
-                         out);
-        tape_output_write(out, end_of_data_pulses, sizeof end_of_data_pulses);
-        if (healthy->first_copy) {
-            const std::vector<std::uint8_t> trailer(repeat_trailer_pulses, trailer_pulse);
-            tape_output_write(out, trailer.data(), trailer.size());
-        }
+        tape_source_copy(source, healthy->data_start,
+                         healthy->data_end - healthy->data_start + twin_data_extra * bytes_per_pulse, out);
+        write_pulses(end_of_data_pulses);
+        if (healthy->first_copy)
+            write_pulses(std::vector<std::uint8_t>(repeat_trailer_pulses, trailer_pulse));
     }
     copy_up_to(source.length);
     tap_size_field_fix(out.file.get());

@@ -80,7 +80,7 @@ std::unique_ptr<pair_table> make_pair_table(const std::array<std::uint8_t, 256> 
 // begin among the pulses of its own first byte, where a clean countdown byte has no long
 // pulse: no countdown follows it. So no marker that far before the end starts a copy, and the
 // scan never reads those pulses again: it stays linear. A byte's pulses take at most this many
-// image bytes.
+// image bytes (twice as many where each pulse is two half waves).
 constexpr std::uint32_t chain_end_margin = cbm_pulses_per_byte * tape_value_max_bytes;
 
 class scanner
@@ -89,7 +89,8 @@ class scanner
     scanner(std::span<const std::uint8_t> image, const tape_header &header, const cbm_scan_options &options,
             tape_scan_work &work)
         : cursor_(image, header, work), table_(options.tolerance), codes_(byte_codes(table_)),
-          pairs_(make_pair_table(codes_)), options_(options), image_size_(image.size())
+          pairs_(make_pair_table(codes_)), options_(options), image_size_(image.size()),
+          chain_end_margin_(tape_header_is_half_waves(header) ? 2 * chain_end_margin : chain_end_margin)
     {
     }
 
@@ -117,6 +118,7 @@ class scanner
     std::unique_ptr<pair_table> pairs_;   // reading of each pair of them
     cbm_scan_options options_;
     std::size_t image_size_;
+    std::uint32_t chain_end_margin_;
     std::vector<cbm_tape_entry> entries_;
     std::uint32_t stretch_start_ = tape_header_size; // first byte not yet in an entry
     std::uint32_t chain_end_ = 0;                    // where the byte chain of the last copy given up ran out
@@ -375,7 +377,7 @@ void scanner::walk(bool &in_run, std::uint32_t &run_start)
         if (code == long_code && i + 1 < n) {
             const std::uint8_t marker = pairs[d[i] | d[i + 1] << 8];
             if ((marker & pair_value_start) ||
-                ((marker & pair_new_data) && std::uint64_t{base} + i + chain_end_margin > chain_end_))
+                ((marker & pair_new_data) && std::uint64_t{base} + i + chain_end_margin_ > chain_end_))
                 break;
         }
         run = false;
@@ -412,7 +414,7 @@ std::vector<cbm_tape_entry> scanner::run()
             }
             continue;
         }
-        if (c == pulse_class::long_pulse && std::uint64_t{p.position} + chain_end_margin > chain_end_) {
+        if (c == pulse_class::long_pulse && std::uint64_t{p.position} + chain_end_margin_ > chain_end_) {
             const tape_pulse_reader::mark after_marker = cursor_.save();
             cursor_.restore(at_pulse);
             cbm_tape_entry copy;

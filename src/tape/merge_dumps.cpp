@@ -510,19 +510,36 @@ void merge_dump_scan(merge_dump &dump)
 merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vector<merge_dump> &dumps,
                                    const merge_progress &progress)
 {
-    // Reading counts once and scanning once for every byte.
-    std::uint64_t total = 0;
+    // Every dump's header is read and checked before any dump is read further: a file that is
+    // no tape, or of a version not known, is refused however large it is.
+    std::uint64_t total = 0; // reading counts once and scanning once for every byte
     std::vector<file_handle> files;
     std::vector<long> lengths;
+    std::vector<tape_header> headers;
     for (const std::string &path : paths) {
         tape_source source;
         if (!tape_source_open(path, source))
-            return {merge_read_status::cannot_read, path,
-                    g_strerror(errno)};
+            return {merge_read_status::cannot_read, path, g_strerror(errno)};
+        std::uint8_t head[tape_header_size];
+        const std::size_t got = std::fread(head, 1, sizeof head, source.file.get());
+        if (got < sizeof head && std::ferror(source.file.get()))
+            return {merge_read_status::cannot_read, path, g_strerror(errno)};
+        tape_header header;
+        if (!tape_header_parse(std::span(head, got), header))
+            return {merge_read_status::not_a_tape, path, {}};
+        switch (const tape_image_fault fault = tape_image_check(header)) {
+        case tape_image_fault::none:
+            break;
+        case tape_image_fault::not_a_tape:
+            return {merge_read_status::not_a_tape, path, {}};
+        case tape_image_fault::unknown_version:
+            return {merge_read_status::unknown_version, path, tape_image_fault_text(header, fault)};
+        }
         if (static_cast<unsigned long>(source.length) > std::numeric_limits<std::uint32_t>::max())
             return {merge_read_status::too_large, path, {}};
         total += 2 * static_cast<std::uint64_t>(source.length);
         lengths.push_back(source.length);
+        headers.push_back(header);
         files.push_back(std::move(source.file));
     }
     std::uint64_t done = 0;
@@ -531,25 +548,29 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
     for (std::size_t n = 0; n < paths.size(); ++n) {
         merge_dump dump;
         dump.path = paths[n];
-        dump.image.resize(static_cast<std::size_t>(lengths[n]));
-        const merge_read_result not_a_tape{merge_read_status::not_a_tape, paths[n], {}};
-        if (dump.image.empty())
-            return not_a_tape;
-        for (std::size_t at = 0; at < dump.image.size();) {
-            const std::size_t piece = std::min(read_piece, dump.image.size() - at);
-            if (std::fread(dump.image.data() + at, 1, piece, files[n].get()) != piece)
+        dump.header = headers[n];
+        // The rest as a stream in pieces, after the header already read; a file that grew or
+        // shrank meanwhile is read as far as it went when it was opened.
+        std::FILE *file = files[n].get();
+        if (std::fseek(file, 0, SEEK_SET) != 0)
+            return {merge_read_status::cannot_read, paths[n], g_strerror(errno)};
+        const std::size_t length = static_cast<std::size_t>(lengths[n]);
+        dump.image.reserve(length);
+        for (std::size_t at = 0; at < length;) {
+            const std::size_t piece = std::min(read_piece, length - at);
+            dump.image.resize(at + piece);
+            if (std::fread(dump.image.data() + at, 1, piece, file) != piece)
                 return {merge_read_status::cannot_read, paths[n],
-                        g_strerror(std::ferror(files[n].get()) ? errno : EIO)};
-            // The first piece holds the header: a large file that is no tape is refused unread.
-            if (at == 0 && (!tape_header_parse(std::span(dump.image).first(piece), dump.header) ||
-                            !tape_header_is_known(dump.header)))
-                return not_a_tape;
+                        g_strerror(std::ferror(file) ? errno : EIO)};
             at += piece;
             done += piece;
             if (progress)
                 progress(done, total);
         }
         files[n].reset();
+        // The readers take the header of the bytes they read.
+        if (!tape_header_parse(dump.image, dump.header) || tape_image_check(dump.header) != tape_image_fault::none)
+            return {merge_read_status::not_a_tape, paths[n], {}};
         merge_dump_scan(dump);
         keep_copies_and_parting_pauses(dump.entries);
         done += dump.image.size();
@@ -569,6 +590,8 @@ std::string merge_read_message(const merge_read_result &result)
         return text_printf(_("Could not read %s: %s"), result.path.c_str(), result.reason.c_str());
     case merge_read_status::not_a_tape:
         return text_printf(_("%s is not a TAP or DMP tape image."), result.path.c_str());
+    case merge_read_status::unknown_version:
+        return result.path + ": " + result.reason;
     case merge_read_status::too_large:
         return text_printf(_("%s is too large for a tape image."), result.path.c_str());
     }

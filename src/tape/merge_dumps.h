@@ -31,13 +31,14 @@ enum class merge_read_status {
     read,
     cannot_read, // the file cannot be opened or read
     not_a_tape,  // no TAP or DMP signature, or too short for a header
+    unknown_version, // a TAP or DMP version the readers do not know
     too_large,   // longer than the 32-bit offsets of the tape tools reach
 };
 
 struct merge_read_result {
     merge_read_status status = merge_read_status::read;
     std::string path;   // the dump that failed
-    std::string reason; // the system's reason for cannot_read
+    std::string reason; // the system's reason for cannot_read, the version refused for unknown_version
 };
 
 // Scans a dump whose path and image are set.

@@ -29,7 +29,8 @@ class pulse_writer
 {
   public:
     pulse_writer(const tape_header &header, std::vector<std::uint8_t> &out)
-        : header_(header), out_(out), dmp_(tape_header_is_dmp(header)), clock_(tape_cpu_clock(header))
+        : header_(header), out_(out), dmp_(tape_header_is_dmp(header)),
+          one_byte_pulses_(!dmp_ && !tape_header_is_half_waves(header)), clock_(tape_cpu_clock(header))
     {
     }
 
@@ -42,7 +43,7 @@ class pulse_writer
     }
     void shorts(std::size_t count)
     {
-        if (!dmp_) {
+        if (one_byte_pulses_) {
             out_.insert(out_.end(), count, cbm_pulse_short);
             return;
         }
@@ -68,7 +69,7 @@ class pulse_writer
   private:
     void recorded_units()
     {
-        if (!dmp_) {
+        if (one_byte_pulses_) {
             // Every pulse of a recorded block fits one byte of a TAP image.
             out_.insert(out_.end(), units_.begin(), units_.end());
             return;
@@ -80,14 +81,15 @@ class pulse_writer
     const tape_header &header_;
     std::vector<std::uint8_t> &out_;
     bool dmp_;
+    bool one_byte_pulses_; // a TAP image of whole waves: every short pulse is its byte
     std::uint32_t clock_;
     std::vector<std::uint32_t> units_; // the pulses of the block being recorded
 };
 
-// Pulses whose coding starts in [from, to).
+// Pulses (whole waves, as the copies were read) whose coding starts in [from, to).
 std::size_t pulses_between(const merge_dump &base, std::uint32_t from, std::uint32_t to)
 {
-    tape_pulse_reader reader(base.image, base.header);
+    tape_wave_reader reader(base.image, base.header);
     reader.seek(from);
     tape_pulse pulse;
     std::size_t count = 0;

@@ -1,5 +1,5 @@
-// What the ROM-loader and Turbo Tape scanners share: a cursor over an image's pulses that hands
-// out the one-byte values of a TAP image in bulk, the result of reading one byte of a block, a
+// What the ROM-loader and Turbo Tape scanners share: a cursor over an image's pulses (whole
+// waves: a half-wave image's values in pairs) that hands out the one-byte values of a TAP image in bulk, the result of reading one byte of a block, a
 // countdown, the bytes of a block gathered into a copy entry, and a header's fields put on an entry.
 // How pulses make a byte, what leads into a block and what ends it stay with each scanner.
 #pragma once
@@ -12,7 +12,8 @@
 #include <span>
 #include <vector>
 
-// Walks an image's pulses for a scanner, counting every pulse it reads.
+// Walks an image's pulses for a scanner, whole waves as a loader hears them, counting every
+// pulse it reads.
 class scan_cursor
 {
   public:
@@ -33,14 +34,16 @@ class scan_cursor
     tape_pulse_reader::mark save() const { return reader_.save(); }
     void restore(const tape_pulse_reader::mark &m) { reader_.restore(m); }
 
-    // The next n bytes of a TAP image, when it holds that many; null for a DMP image. Each is a
-    // pulse of its own value, except a 0 byte: that begins a value only next() reads.
+    // The next n bytes of a TAP image, when it holds that many; null for a DMP image and a TAP
+    // image of half waves. Each is a pulse of its own value, except a 0 byte: that begins a
+    // value only next() reads.
     const std::uint8_t *plain(std::size_t n) const
     {
         const std::size_t at = reader_.position();
         return one_byte_values_ && at <= size_ && size_ - at >= n ? data_ + at : nullptr;
     }
-    // The bytes from the position to the end of a TAP image, read as plain() says; empty for a DMP image.
+    // The bytes from the position to the end of a TAP image, read as plain() says; empty where
+    // plain() gives null.
     std::span<const std::uint8_t> plain_rest() const
     {
         const std::size_t at = reader_.position();
@@ -57,7 +60,7 @@ class scan_cursor
     void looked_at(std::size_t n) { work_.pulses_read += n; }
 
   private:
-    tape_pulse_reader reader_;
+    tape_wave_reader reader_;
     const std::uint8_t *data_;
     std::size_t size_;
     bool one_byte_values_;

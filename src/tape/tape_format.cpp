@@ -2,6 +2,9 @@
 // and the few pieces every TAP writer shares.
 #include "tape/tape_format.h"
 
+#include "shell/i18n.h"
+#include "shell/text_printf.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -112,6 +115,37 @@ bool tape_header_is_known(const tape_header &header)
            signature_is(header, tape_signature_dmp);
 }
 
+tape_image_fault tape_image_check(const tape_header &header)
+{
+    if (!tape_header_is_known(header))
+        return tape_image_fault::not_a_tape;
+    const bool known = tape_header_is_dmp(header) ? header.version == dmp_version_known
+                                                  : header.version <= tap_version_max;
+    return known ? tape_image_fault::none : tape_image_fault::unknown_version;
+}
+
+std::string tape_image_fault_text(const tape_header &header, tape_image_fault fault)
+{
+    switch (fault) {
+    case tape_image_fault::none:
+        break;
+    case tape_image_fault::not_a_tape:
+        return _("not a TAP or DMP image");
+    case tape_image_fault::unknown_version:
+        return tape_header_is_dmp(header)
+                   ? text_printf(_("unknown DMP version %u: only version %u is read"), unsigned{header.version},
+                                 unsigned{dmp_version_known})
+                   : text_printf(_("unknown TAP version %u: only versions 0, 1 and 2 are read"),
+                                 unsigned{header.version});
+    }
+    return {};
+}
+
+bool tape_header_is_half_waves(const tape_header &header)
+{
+    return !tape_header_is_dmp(header) && header.version == tap_version_half_waves;
+}
+
 std::uint32_t tape_cpu_clock(const tape_header &header)
 {
     return ratio_for(header.platform & (tape_header_is_dmp(header) ? 0x0F : 0xFF), header.video).cpu_clock;
@@ -204,6 +238,18 @@ bool tape_pulse_reader::next_slow(tape_pulse &pulse)
     return true;
 }
 
+bool tape_wave_reader::next_pair(tape_pulse &pulse)
+{
+    if (!values_.next(pulse))
+        return false;
+    tape_pulse second;
+    if (!values_.next(second))
+        return true; // a lone last half wave
+    pulse.units += second.units;
+    pulse.is_long = pulse.is_long || second.is_long || pulse.units > 255;
+    return true;
+}
+
 std::vector<tape_pulse> tape_pulses_decode(std::span<const std::uint8_t> image, const tape_header &header)
 {
     std::vector<tape_pulse> pulses;
@@ -232,8 +278,53 @@ void tap_size_field_fix(std::FILE *file)
     std::fseek(file, 0, SEEK_END);
 }
 
+namespace
+{
+
+void cycles_value_append(std::vector<std::uint8_t> &out, std::uint32_t cycles)
+{
+    out.push_back(0);
+    out.push_back(static_cast<std::uint8_t>(cycles));
+    out.push_back(static_cast<std::uint8_t>(cycles >> 8));
+    out.push_back(static_cast<std::uint8_t>(cycles >> 16));
+}
+
+// One pulse as two half waves of a version 2 image, read back together as version 1 reads the
+// pulse: its rounded length in units while both halves fit a byte, else cycles >> 3.
+void half_waves_append(std::vector<std::uint8_t> &out, std::uint32_t cycles)
+{
+    const std::uint32_t units = (cycles + 4) / tape_cycles_per_unit;
+    if (units >= 2 && units <= 2 * 255) {
+        out.push_back(static_cast<std::uint8_t>(units / 2));
+        out.push_back(static_cast<std::uint8_t>(units - units / 2));
+        return;
+    }
+    if (units == 1) {
+        out.push_back(1);
+        cycles_value_append(out, 0); // a half wave of no length
+        return;
+    }
+    // Longer than two halves of 24 bits hold: several pairs, each but the last a whole number
+    // of units. The first half is a whole number of units too, so that the two halves shifted by
+    // 3 add up to the part shifted by 3, and the pairs to the pulse shifted by 3.
+    constexpr std::uint32_t pair_cycles_max = 2 * (0xFFFFFF / tape_cycles_per_unit * tape_cycles_per_unit);
+    do {
+        const std::uint32_t part = std::min<std::uint32_t>(cycles, pair_cycles_max);
+        const std::uint32_t first = part / (2 * tape_cycles_per_unit) * tape_cycles_per_unit;
+        cycles_value_append(out, first);
+        cycles_value_append(out, part - first);
+        cycles -= part;
+    } while (cycles != 0);
+}
+
+} // namespace
+
 void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std::uint8_t version)
 {
+    if (version == tap_version_half_waves) {
+        half_waves_append(out, cycles);
+        return;
+    }
     const std::uint32_t units = (cycles + 4) / tape_cycles_per_unit;
     if (units >= 1 && units <= 255) {
         out.push_back(static_cast<std::uint8_t>(units));
@@ -253,10 +344,7 @@ void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std:
     // Longer than 24 bits hold: several values one after the other.
     do {
         const std::uint32_t value = std::min<std::uint32_t>(cycles, 0xFFFFFF);
-        out.push_back(0);
-        out.push_back(static_cast<std::uint8_t>(value));
-        out.push_back(static_cast<std::uint8_t>(value >> 8));
-        out.push_back(static_cast<std::uint8_t>(value >> 16));
+        cycles_value_append(out, value);
         cycles -= value;
     } while (cycles != 0);
 }

@@ -37,6 +37,12 @@ constexpr std::uint32_t tape_cycles_per_unit = 8;
 constexpr std::size_t tape_value_max_bytes = 4; // the longest coding of one value: a 0 byte and 24 bits
 constexpr std::uint16_t tape_dmp_overflow_sample = 0xFFFF; // the DMP counter ran over: the pulse goes on
 
+// Versions the readers know. A TAP image of version 2 holds half waves: each value is one half
+// of a pulse, and two values in a row make the pulse a loader hears.
+constexpr std::uint8_t tap_version_max = 2;
+constexpr std::uint8_t tap_version_half_waves = 2;
+constexpr std::uint8_t dmp_version_known = 1; // the DC2N dump format version this program reads and writes
+
 // The first 20 bytes of every image; multi-byte fields little-endian.
 struct tape_header {
     char signature[12] = {};                 // "C64-TAPE-RAW", "C16-TAPE-RAW" (TAP) or "DC2N-TAP-RAW" (DMP)
@@ -76,6 +82,20 @@ void tap_size_field_fix(std::FILE *file);
 bool tape_header_is_dmp(const tape_header &header);
 // True when the signature is one of the three known ones.
 bool tape_header_is_known(const tape_header &header);
+
+// Whether a reader can take an image by its header.
+enum class tape_image_fault {
+    none,
+    not_a_tape,      // none of the three signatures (or shorter than a header)
+    unknown_version, // a TAP version other than 0, 1, 2, or a DMP version other than 1
+};
+// Checks the signature, then the version: all a reader needs to know before it reads further.
+tape_image_fault tape_image_check(const tape_header &header);
+// Why the image cannot be read, for a message that names the file: "not a TAP or DMP image",
+// or the unknown version.
+std::string tape_image_fault_text(const tape_header &header, tape_image_fault fault);
+// True for a TAP image of half waves (version 2).
+bool tape_header_is_half_waves(const tape_header &header);
 // CPU clock in Hz that the image's platform and video standard stand for.
 std::uint32_t tape_cpu_clock(const tape_header &header);
 // Names shown for a platform and a video standard byte ("Commodore 64", "PAL", else "Unknown").
@@ -151,6 +171,37 @@ class tape_pulse_reader
     bool previous_overflow_ = false;
 };
 
+// Walks the pulses of an image as a loader hears them, one whole wave at a time: in a TAP image
+// of half waves two values in a row make one pulse (at the first one's position, as long as
+// both together, long when either is or when together they exceed a byte; a lone last value
+// is a pulse by itself); in every other image each value is a pulse, as tape_pulse_reader
+// gives them. Positions, marks and seeks are those of the values; a seek goes to where a
+// pulse starts.
+class tape_wave_reader
+{
+  public:
+    tape_wave_reader(std::span<const std::uint8_t> image, const tape_header &header)
+        : values_(image, header), halves_(tape_header_is_half_waves(header))
+    {
+    }
+
+    // The next pulse; false at the end of the image.
+    bool next(tape_pulse &pulse) { return halves_ ? next_pair(pulse) : values_.next(pulse); }
+    std::size_t position() const { return values_.position(); }
+    // True when every byte but 0 is a pulse on its own (see tape_pulse_reader); never for half waves.
+    bool one_byte_values() const { return !halves_ && values_.one_byte_values(); }
+    void seek(std::size_t position) { values_.seek(position); }
+    bool at_end() const { return values_.at_end(); }
+    tape_pulse_reader::mark save() const { return values_.save(); }
+    void restore(const tape_pulse_reader::mark &m) { values_.restore(m); }
+
+  private:
+    bool next_pair(tape_pulse &pulse);
+
+    tape_pulse_reader values_;
+    bool halves_;
+};
+
 // Walks the pulses of image (header included) in file order, from the value whose coding
 // starts at from up to the first value starting at or after to, and returns the place where
 // it stopped. Runs of one-byte TAP values (the bulk of a TAP image) come as
@@ -199,8 +250,9 @@ void tape_pulses_walk(std::span<const std::uint8_t> image, const tape_header &he
 }
 
 // Appends the TAP coding of one pulse of the given length in CPU cycles: one byte when it
-// fits, otherwise the 0 byte with a 24-bit cycle count (version 1, 2; as many as it takes)
-// or a run of 0 bytes of 20 000 cycles each (version 0).
+// fits, otherwise the 0 byte with a 24-bit cycle count (version 1; as many as it takes)
+// or a run of 0 bytes of 20 000 cycles each (version 0). Version 2 gets two half waves that
+// tape_wave_reader reads back as the pulse version 1 would hold.
 void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std::uint8_t version);
 // Appends the DMP coding of one pulse of the given length in CPU cycles, in samples of the
 // 2 MHz clock of the header's platform and video standard: overflow samples while the pulse is

@@ -295,6 +295,46 @@ TEST(AnalysisView, UnreadableFileKeepsThePreviousPlot)
     EXPECT_TRUE(analysis_status().laid_out);
 }
 
+// A file that is no tape, or a tape of a version not known, is refused by its header with an
+// error window naming it; the plot of the tape before stays.
+TEST(AnalysisView, AFileThatIsNoTapeIsRefusedAndThePreviousPlotStays)
+{
+    start();
+    const std::string good = ui::write_lines_tape(folder, "plotted.tap", 100);
+    parse_attached(good);
+    const std::string readme = folder + "/README.md";
+    ui::write_file(readme, "# Dorvane Front End\n\nA front end for the Dorvane console.\n");
+    std::vector<std::uint8_t> nine = ui::analysis_lines_tape(50);
+    nine[12] = 9;
+    const std::string nine_path = folder + "/nine.tap";
+    ui::write_file(nine_path, std::string(nine.begin(), nine.end()));
+    struct refusal {
+        std::string path;
+        std::string reason;
+    };
+    const refusal cases[] = {
+        {readme, "not a TAP or DMP image"},
+        {nine_path, "unknown TAP version 9: only versions 0, 1 and 2 are read"},
+    };
+    for (const refusal &c : cases) {
+        std::string text;
+        ui::when_window_appears("Error", [&](GtkWidget *dialog) {
+            gchar *shown = nullptr;
+            g_object_get(dialog, "text", &shown, nullptr);
+            text = shown ? shown : "";
+            g_free(shown);
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+        });
+        parse_attached(c.path);
+        EXPECT_EQ(text, "Could not load data from file '" + c.path + "':\n\n" + c.reason);
+        const analysis_view_status s = analysis_status();
+        EXPECT_TRUE(s.laid_out);
+        EXPECT_EQ(s.parsed_path, good);
+        EXPECT_EQ(s.lines, 101u);
+        EXPECT_TRUE(green_at(0x60, 99));
+    }
+}
+
 TEST(AnalysisView, SnapshotProposesTapeNameAndLineAndSavesThePlot)
 {
     start();

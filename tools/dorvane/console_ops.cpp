@@ -5,14 +5,8 @@
 #include "tape/turbotape_format.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
-
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,12 +38,15 @@ std::uint8_t output_version(const console_image &image)
     return tape_header_is_dmp(image.header) ? 1 : image.header.version;
 }
 
-// Writes pulses in a TAP version; a run of long pulses (a silence, or a DMP counter
-// overflowing) is written as one silence of their total length.
+// Writes pulses (whole waves) in a TAP version; a run of long pulses (a silence, or a DMP
+// counter overflowing) is written as one silence of their total length.
 class tap_pulse_writer
 {
   public:
-    tap_pulse_writer(std::vector<std::uint8_t> &out, std::uint8_t version) : out_(out), version_(version) {}
+    tap_pulse_writer(std::vector<std::uint8_t> &out, std::uint8_t version)
+        : out_(out), version_(version), one_byte_pulses_(version != tap_version_half_waves)
+    {
+    }
     ~tap_pulse_writer() { flush(); }
 
     void add(const tape_pulse &p)
@@ -59,7 +56,7 @@ class tap_pulse_writer
             return;
         }
         flush();
-        if (p.units >= 1 && p.units <= 255)
+        if (one_byte_pulses_ && p.units >= 1 && p.units <= 255)
             out_.push_back(static_cast<std::uint8_t>(p.units));
         else
             tap_pulse_append(out_, p.units * tape_cycles_per_unit, version_);
@@ -78,6 +75,7 @@ class tap_pulse_writer
   private:
     std::vector<std::uint8_t> &out_;
     std::uint8_t version_;
+    bool one_byte_pulses_; // a short pulse is its byte (not two half waves)
     std::uint64_t silence_ = 0;
 };
 
@@ -128,56 +126,34 @@ std::uint32_t turbotape_ideal(std::uint32_t units, unsigned tolerance)
     return units < turbotape_threshold ? turbotape_pulse_zero : turbotape_pulse_one;
 }
 
-// Sizes bytes to size. A large image goes on huge pages where the system offers them: faulting
-// in tens of megabytes page by page costs more than scanning them.
-void make_room(std::vector<std::uint8_t> &bytes, std::size_t size)
-{
-    bytes.reserve(size);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-    const std::uintptr_t last = (begin + bytes.capacity()) & ~(huge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#endif
-    bytes.resize(size);
-}
-
 } // namespace
 
 bool console_image_load(const std::string &path, console_image &image, std::string &error)
 {
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-        error = "'" + path + "' is a folder, not a tape image";
+    switch (image.file.open(path)) {
+    case tape_open_status::ok:
+        image.header = image.file.header();
+        return true;
+    case tape_open_status::cannot_read:
+        error = g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ? "'" + path + "' is a folder, not a tape image"
+                                                              : "cannot read '" + path + "': " + image.file.reason();
         return false;
-    }
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = "cannot read '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    // Read at once into room for the whole file; a file that grows meanwhile is read to its end.
-    image.bytes.clear();
-    struct stat info;
-    if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
-        make_room(image.bytes, static_cast<std::size_t>(info.st_size));
-    std::size_t got = image.bytes.empty() ? 0 : std::fread(image.bytes.data(), 1, image.bytes.size(), file);
-    image.bytes.resize(got);
-    std::uint8_t chunk[1 << 16];
-    while (!std::ferror(file) && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        image.bytes.insert(image.bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file);
-    const int read_errno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read '" + path + "': " + std::strerror(read_errno);
-        return false;
-    }
-    if (!tape_header_parse(image.bytes, image.header) || !tape_header_is_known(image.header)) {
+    case tape_open_status::too_short:
+    case tape_open_status::not_a_tape:
         error = "'" + path + "' is not a TAP or DMP image";
         return false;
+    case tape_open_status::unknown_version:
+        error = "'" + path + "': " + image.file.reason();
+        return false;
     }
+    return false;
+}
+
+bool console_image_hold(std::vector<std::uint8_t> bytes, console_image &image)
+{
+    if (image.file.hold(std::move(bytes)) != tape_open_status::ok)
+        return false;
+    image.header = image.file.header();
     return true;
 }
 
@@ -211,9 +187,10 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image,
     const std::uint8_t version = output_version(image);
     const bool dmp = tape_header_is_dmp(image.header);
     std::vector<std::uint8_t> out = output_header(image, version);
-    out.reserve(image.bytes.size() + 64);
+    const std::span<const std::uint8_t> bytes = image.bytes();
+    out.reserve(bytes.size() + 64);
     const cbm_pulse_table table(clean_tolerance);
-    tape_pulse_reader reader(image.bytes, image.header);
+    tape_wave_reader reader(image.bytes(), image.header);
     tape_pulse p;
     {
         tap_pulse_writer writer(out, version);
@@ -222,7 +199,7 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image,
             const bool turbo = e.format == tape_entry_format::turbotape;
             if (!copy && !dmp) {
                 writer.flush();
-                out.insert(out.end(), image.bytes.begin() + e.offset, image.bytes.begin() + e.end_offset + 1);
+                out.insert(out.end(), bytes.begin() + e.offset, bytes.begin() + e.end_offset + 1);
                 continue;
             }
             reader.seek(e.offset);
@@ -243,10 +220,10 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image,
 std::vector<std::uint8_t> console_convert_image(const console_image &image, std::uint8_t version)
 {
     std::vector<std::uint8_t> out = output_header(image, version);
-    out.reserve(image.bytes.size() + 64);
+    out.reserve(image.bytes().size() + 64);
     {
         tap_pulse_writer writer(out, version);
-        tape_pulse_reader reader(image.bytes, image.header);
+        tape_wave_reader reader(image.bytes(), image.header);
         tape_pulse p;
         while (reader.next(p))
             writer.add(p);
@@ -255,13 +232,13 @@ std::vector<std::uint8_t> console_convert_image(const console_image &image, std:
     return out;
 }
 
-bool console_record(const console_image &image, std::FILE *out, bool wav, bool sine)
+bool console_record(const console_image &image, file_writer &out, bool wav, bool sine)
 {
     constexpr double amplitude = 20000.0;
     const double clock = tape_cpu_clock(image.header);
     const double cycles_per_sample = clock / console_audio_rate;
     std::vector<std::uint8_t> header = audio_header(wav, 0);
-    if (std::fwrite(header.data(), 1, header.size(), out) != header.size())
+    if (!out.write(header))
         return false;
 
     std::vector<std::uint8_t> buffer;
@@ -269,7 +246,7 @@ bool console_record(const console_image &image, std::FILE *out, bool wav, bool s
     std::uint64_t samples = 0;
     std::uint64_t cycles_done = 0; // start of the current pulse
     bool ok = true;
-    tape_pulse_reader reader(image.bytes, image.header);
+    tape_wave_reader reader(image.bytes(), image.header);
     tape_pulse p;
     while (ok && reader.next(p)) {
         const std::uint64_t cycles = static_cast<std::uint64_t>(p.units) * tape_cycles_per_unit;
@@ -294,91 +271,29 @@ bool console_record(const console_image &image, std::FILE *out, bool wav, bool s
                 buffer.push_back(static_cast<std::uint8_t>(sample));
             }
             if (buffer.size() >= (1 << 16)) {
-                ok = std::fwrite(buffer.data(), 1, buffer.size(), out) == buffer.size();
+                ok = out.write(buffer);
                 buffer.clear();
             }
         }
         cycles_done = pulse_end;
     }
     if (ok && !buffer.empty())
-        ok = std::fwrite(buffer.data(), 1, buffer.size(), out) == buffer.size();
+        ok = out.write(buffer);
     if (!ok)
         return false;
     const std::uint64_t data_bytes = samples * 2;
     // Beyond 4 GB the size fields cannot say it; players then read to the end of the file.
     header =
         audio_header(wav, static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes, 0xFFFFFFFFu - 36)));
-    return std::fseek(out, 0, SEEK_SET) == 0 &&
-           std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
-           std::fseek(out, 0, SEEK_END) == 0;
-}
-
-console_output_file::console_output_file(std::string path) : path_(std::move(path))
-{
-    temp_path_ = path_ + ".part-XXXXXX";
-    const int fd = g_mkstemp(temp_path_.data());
-    if (fd < 0) {
-        error_ = "cannot create '" + path_ + "': " + std::strerror(errno);
-        return;
-    }
-    file_ = fdopen(fd, "w+b");
-    if (!file_) {
-        error_ = "cannot create '" + path_ + "': " + std::strerror(errno);
-        close(fd);
-        g_remove(temp_path_.c_str());
-    }
-}
-
-console_output_file::~console_output_file()
-{
-    if (file_) {
-        std::fclose(file_);
-        g_remove(temp_path_.c_str());
-    }
-}
-
-bool console_output_file::commit(std::string &error)
-{
-    if (!file_) {
-        error = error_;
-        return false;
-    }
-    const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!written || !closed) {
-        error = "cannot write '" + path_ + "': " + std::strerror(errno);
-        g_remove(temp_path_.c_str());
-        return false;
-    }
-    // mkstemp makes the file private; outputs get the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    g_chmod(temp_path_.c_str(), 0666 & ~mask);
-    if (g_rename(temp_path_.c_str(), path_.c_str()) != 0) {
-        error = "cannot write '" + path_ + "': " + std::strerror(errno);
-        g_remove(temp_path_.c_str());
-        return false;
-    }
-    return true;
+    return out.write_at(0, header.data(), header.size());
 }
 
 bool console_write_file(const std::string &path, std::span<const std::uint8_t> bytes, std::string &error)
 {
-    console_output_file file(path);
-    if (!file.ok()) {
-        error = file.error();
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    return file.commit(error);
+    return file_write_whole(path, bytes, &error);
 }
 
 bool console_write_text(const std::string &path, const std::string &text, std::string &error)
 {
-    return console_write_file(
-        path, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), error);
+    return file_write_whole(path, std::string_view(text), &error);
 }

@@ -2,23 +2,32 @@
 // recording audio and writing output files whole or not at all.
 #pragma once
 
+#include "shell/file_writer.h"
 #include "tape/cbm_rom_scan.h"
 #include "tape/tape_format.h"
+#include "tape/tape_image_file.h"
 #include "tape/turbotape_scan.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
+// A tape image as the operations read it: mapped from its file, or held in memory.
 struct console_image {
-    std::vector<std::uint8_t> bytes; // the whole file, header included
+    tape_image_file file; // what holds the bytes
     tape_header header;
+
+    // The whole image, header included.
+    std::span<const std::uint8_t> bytes() const { return file.bytes(); }
 };
 
-// Reads a TAP or DMP image; on failure error says why in a sentence for the user.
+// Reads a TAP or DMP image, its header first: a file that is no tape, or of a version this
+// console does not read, is refused before the rest is read. On failure error says why in a
+// sentence for the user.
 bool console_image_load(const std::string &path, console_image &image, std::string &error);
+// An image held in memory (one the console has just made); false when its header is refused.
+bool console_image_hold(std::vector<std::uint8_t> bytes, console_image &image);
 
 // "clean.%s" / "converted.%s" with the base name; a DMP name gets ".tap" in place of its
 // last ".DMP" (or ".dmp"): a dump is cleaned or converted into a TAP image.
@@ -37,29 +46,9 @@ std::vector<std::uint8_t> console_convert_image(const console_image &image, std:
 
 constexpr unsigned console_audio_rate = 44100;
 // Writes the tape as 16-bit mono audio at 44 100 Hz, one wave per pulse, silence for pauses.
-bool console_record(const console_image &image, std::FILE *out, bool wav, bool sine);
+// False when out failed (its message() tells why).
+bool console_record(const console_image &image, file_writer &out, bool wav, bool sine);
 
-// A file that appears under its name only once it is complete: written to a temporary file
-// in the same folder and renamed over the name by commit().
-class console_output_file
-{
-  public:
-    explicit console_output_file(std::string path);
-    ~console_output_file();
-    console_output_file(const console_output_file &) = delete;
-    console_output_file &operator=(const console_output_file &) = delete;
-
-    std::FILE *stream() const { return file_; }
-    bool ok() const { return file_ != nullptr; }
-    bool commit(std::string &error);
-    const std::string &error() const { return error_; }
-
-  private:
-    std::string path_;
-    std::string temp_path_;
-    std::FILE *file_ = nullptr;
-    std::string error_;
-};
-
+// Writes path whole or not at all (see file_writer.h); error then holds "<path>: <reason>".
 bool console_write_file(const std::string &path, std::span<const std::uint8_t> bytes, std::string &error);
 bool console_write_text(const std::string &path, const std::string &text, std::string &error);

@@ -88,19 +88,45 @@ void append_entry(std::string &out, const tape_scan_entry &e, std::uint32_t cloc
 
 } // namespace
 
+namespace
+{
+
+// ISO-8859-1 text with its control characters replaced: C0, DEL and C1.
+std::string latin1_without_controls(std::string text)
+{
+    for (char &c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            c = '?';
+    }
+    return text;
+}
+
+} // namespace
+
+std::string console_line_text(std::string text)
+{
+    for (char &c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            c = '?';
+    }
+    return text;
+}
+
 std::string console_report_file_name(const std::string &name)
 {
     gchar *utf8 =
         g_filename_to_utf8(name.c_str(), static_cast<gssize>(name.size()), nullptr, nullptr, nullptr);
     if (!utf8)
-        return name;
+        return latin1_without_controls(name);
     gchar *latin1 = g_convert_with_fallback(utf8, -1, "ISO-8859-1", "UTF-8", "?", nullptr, nullptr, nullptr);
     g_free(utf8);
     if (!latin1)
-        return name;
+        return latin1_without_controls(name);
     std::string out = latin1;
     g_free(latin1);
-    return out;
+    return latin1_without_controls(std::move(out));
 }
 
 std::vector<tape_scan_entry> console_scan_entries(std::span<const std::uint8_t> image, const tape_header &header,
@@ -266,7 +292,7 @@ std::string console_batch_text(const std::string &folder, std::vector<console_ba
     for (const console_batch_row &r : rows) {
         if (!r.readable) {
             append_format(out, "%-8s  %-5s  %-6s  %-8s  %-4s  ", "--------", "-", "-", "-", "-");
-            out += r.path + " (not a TAP or DMP image)\n";
+            out += r.path + " (" + (r.refusal.empty() ? "not a TAP or DMP image" : console_line_text(r.refusal)) + ")\n";
             continue;
         }
         append_format(out, "%08X  %-5u  %-6u  %-8s  %-4s  ", r.crc, r.files, r.copies,

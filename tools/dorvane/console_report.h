@@ -32,8 +32,12 @@ std::vector<tape_scan_entry> console_scan_entries(std::span<const std::uint8_t> 
                                                   const cbm_scan_options &options, bool turbotape);
 
 // A file name (in the file system's encoding) as it is written into a report, which the front
-// end reads as ISO-8859-1; characters that ISO-8859-1 lacks become '?'.
+// end reads as ISO-8859-1; characters that ISO-8859-1 lacks become '?', and so do control
+// characters (C0, DEL and C1), so that a name can never end a line or a field of a report.
 std::string console_report_file_name(const std::string &name);
+// A text from outside (a path, a switch) as it is printed on a line of the console's output:
+// control characters (below 0x20 and DEL) become '?'.
+std::string console_line_text(std::string text);
 
 // The text of dvreport.txt (ISO-8859-1: names are written as the tape holds them).
 std::string console_report_text(const console_scan &scan);
@@ -68,6 +72,7 @@ struct console_batch_row {
     unsigned copies = 0; // ROM copies found
     bool checksum_ok = false;
     bool read_ok = false;
+    std::string refusal = {}; // why it is not readable (empty: not a TAP or DMP image)
 };
 
 std::string console_batch_text(const std::string &folder, std::vector<console_batch_row> rows,

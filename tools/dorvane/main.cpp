@@ -40,7 +40,8 @@ void usage()
 
 int fail(const std::string &message)
 {
-    std::fprintf(stderr, "dorvane: %s\n", message.c_str());
+    // Names in it come from outside: none of them may end the line.
+    std::fprintf(stderr, "dorvane: %s\n", console_line_text(message).c_str());
     return exit_failure;
 }
 
@@ -72,11 +73,11 @@ console_scan scan_image(const console_image &image, const std::string &name, con
 {
     console_scan scan;
     scan.tape_name = console_report_file_name(name);
-    scan.file_size = image.bytes.size();
+    scan.file_size = image.bytes().size();
     scan.header = image.header;
     scan.tolerance = options.tolerance;
     scan.entries =
-        console_scan_entries(image.bytes, image.header, scan_options(options), console_turbotape_enabled(options));
+        console_scan_entries(image.bytes(), image.header, scan_options(options), console_turbotape_enabled(options));
     return scan;
 }
 
@@ -182,11 +183,10 @@ int run_rewrite(const console_options &options)
     const std::string path = (fs::path(dir_name(options.path)) / name).string();
     if (!console_write_file(path, output, error))
         return fail_without_report(error, options);
-    std::printf("Written: %s\n", path.c_str());
+    std::printf("Written: %s\n", console_line_text(path).c_str());
 
     console_image written;
-    written.bytes = std::move(output);
-    tape_header_parse(written.bytes, written.header);
+    console_image_hold(std::move(output), written);
     return finish_report(scan_image(written, name, options), options);
 }
 
@@ -199,14 +199,10 @@ int run_record(const console_options &options)
     const bool wav = options.operation == console_operation::record_wav;
     const std::string path =
         (fs::path(dir_name(options.path)) / console_audio_name(base_name(options.path), wav)).string();
-    console_output_file out(path);
-    if (!out.ok())
-        return fail(out.error());
-    if (!console_record(image, out.stream(), wav, options.sine))
-        return fail("cannot write '" + path + "'");
-    if (!out.commit(error))
-        return fail(error);
-    std::printf("Written: %s\n", path.c_str());
+    file_writer out(path);
+    if (!console_record(image, out, wav, options.sine) || !out.commit())
+        return fail(out.message());
+    std::printf("Written: %s\n", console_line_text(path).c_str());
     return 0;
 }
 
@@ -253,8 +249,10 @@ int run_batch(const console_options &options)
         row.path = console_report_file_name(tape.lexically_relative(folder).string());
         console_image image;
         std::string error;
-        if (console_image_load(tape.string(), image, error)) {
-            const auto entries = console_scan_entries(image.bytes, image.header, scan_options(options),
+        if (!console_image_load(tape.string(), image, error)) {
+            row.refusal = image.file.reason();
+        } else {
+            const auto entries = console_scan_entries(image.bytes(), image.header, scan_options(options),
                                                       console_turbotape_enabled(options));
             row.readable = true;
             row.crc = console_tape_crc(entries);
@@ -279,13 +277,15 @@ int run_batch(const console_options &options)
 
 int main(int argc, char **argv)
 {
+    // A run that is stopped leaves no half-written output behind.
+    file_writer_cleanup_on_signals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const console_options options = console_args_parse(args);
     for (const std::string &unknown : options.unknown)
-        std::fprintf(stderr, "dorvane: unknown switch %s ignored\n", unknown.c_str());
+        std::fprintf(stderr, "dorvane: unknown switch %s ignored\n", console_line_text(unknown).c_str());
     if (!options.errors.empty()) {
         for (const std::string &error : options.errors)
-            std::fprintf(stderr, "dorvane: %s\n", error.c_str());
+            std::fprintf(stderr, "dorvane: %s\n", console_line_text(error).c_str());
         usage();
         return exit_usage;
     }

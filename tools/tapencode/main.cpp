@@ -2,6 +2,7 @@
 // routines save them (or as Turbo Tape 250), optionally with faults, for test fixtures and
 // sample tapes.
 #include "tape/cbm_rom_encode.h"
+#include "tape/tape_format.h"
 #include "tape/turbotape_encode.h"
 
 #include <glib.h>
@@ -24,7 +25,7 @@ void usage()
         "usage: dorvane-tapencode [tape options] -o OUTPUT [file options] FILE.prg [[file options] FILE.prg "
         "...]\n"
         "tape options:\n"
-        "  -v 0|1              TAP version (default 1)\n"
+        "  -v 0|1|2            TAP version (default 1; 2 records every pulse as two half waves)\n"
         "  --dmp               write a DC2N DMP image (C64 PAL) instead of a TAP image\n"
         "  --jitter N          every pulse up to N units off its ideal value\n"
         "  --seed N            seed for jitter and noise (default 1)\n"
@@ -177,8 +178,8 @@ int main(int argc, char **argv)
             } else if (!n) {
                 return fail(arg + " needs a number");
             } else if (arg == "-v") {
-                if (*n > 1)
-                    return fail("the TAP version must be 0 or 1");
+                if (*n > tap_version_max)
+                    return fail("the TAP version must be 0, 1 or 2");
                 version = static_cast<int>(*n);
             } else if (arg == "--jitter") {
                 options.jitter = static_cast<std::uint32_t>(*n);

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,13 @@ std::vector<cbm_file> one_file(std::size_t length = 40)
 console_image image_of(std::vector<std::uint8_t> bytes)
 {
     console_image image;
-    image.bytes = std::move(bytes);
-    EXPECT_TRUE(tape_header_parse(image.bytes, image.header));
+    EXPECT_TRUE(console_image_hold(std::move(bytes), image));
     return image;
 }
 
 std::vector<tape_scan_entry> scan(const console_image &image)
 {
-    return console_scan_entries(image.bytes, image.header, {}, true);
+    return console_scan_entries(image.bytes(), image.header, {}, true);
 }
 
 std::size_t copies_in(const std::vector<tape_scan_entry> &entries)
@@ -84,9 +85,9 @@ TEST(console_clean, ideal_pulses_in_copies_other_stretches_kept_and_the_trailing
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const cbm_tape_entry &e = cleaned_entries[i];
             EXPECT_EQ(e.kind, entries[i].kind);
-            const std::span<const std::uint8_t> bytes(cleaned.bytes.data() + e.offset,
+            const std::span<const std::uint8_t> bytes(cleaned.bytes().data() + e.offset,
                                                       e.end_offset - e.offset + 1);
-            const std::span<const std::uint8_t> before(source.bytes.data() + entries[i].offset,
+            const std::span<const std::uint8_t> before(source.bytes().data() + entries[i].offset,
                                                        entries[i].end_offset - entries[i].offset + 1);
             if (e.kind == cbm_entry_kind::header || e.kind == cbm_entry_kind::data) {
                 for (std::uint8_t b : bytes)
@@ -98,12 +99,12 @@ TEST(console_clean, ideal_pulses_in_copies_other_stretches_kept_and_the_trailing
             }
         }
         // The last pause grows by five seconds: one more 24-bit value.
-        EXPECT_EQ(cleaned.bytes.size(), source.bytes.size() + (add_pause ? 4 : 0));
+        EXPECT_EQ(cleaned.bytes().size(), source.bytes().size() + (add_pause ? 4 : 0));
         std::uint32_t size = 0;
-        std::memcpy(&size, cleaned.bytes.data() + 16, 4);
-        EXPECT_EQ(size, cleaned.bytes.size() - 20);
+        std::memcpy(&size, cleaned.bytes().data() + 16, 4);
+        EXPECT_EQ(size, cleaned.bytes().size() - 20);
         if (add_pause) {
-            const std::uint8_t *tail = cleaned.bytes.data() + cleaned.bytes.size() - 4;
+            const std::uint8_t *tail = cleaned.bytes().data() + cleaned.bytes().size() - 4;
             EXPECT_EQ(tail[0], 0);
             EXPECT_EQ(tail[1] | tail[2] << 8 | tail[3] << 16, 5 * 985248);
         }
@@ -151,7 +152,7 @@ TEST(console_record, audio_files_hold_the_tape_at_44100_hz)
     const console_image source = image_of(cbm_track_to_tap(cbm_encode_files(one_file(), {}), 1));
     double seconds = 0;
     {
-        tape_pulse_reader reader(source.bytes, source.header);
+        tape_pulse_reader reader(source.bytes(), source.header);
         tape_pulse p;
         std::uint64_t cycles = 0;
         while (reader.next(p))
@@ -160,15 +161,12 @@ TEST(console_record, audio_files_hold_the_tape_at_44100_hz)
     }
     for (bool wav : {true, false}) {
         for (bool sine : {false, true}) {
-            std::FILE *out = std::tmpfile();
-            ASSERT_NE(out, nullptr);
-            ASSERT_TRUE(console_record(source, out, wav, sine));
-            std::fseek(out, 0, SEEK_END);
-            const long length = std::ftell(out);
-            std::rewind(out);
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-            ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), out), bytes.size());
-            std::fclose(out);
+            const std::string path = std::string(TEST_BINARY_DIR) + "/console_record_test.audio";
+            file_writer out(path);
+            ASSERT_TRUE(console_record(source, out, wav, sine) && out.commit()) << out.message();
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::remove(path.c_str());
             const std::size_t header = wav ? 44 : 24;
             const double samples = static_cast<double>(bytes.size() - header) / 2;
             EXPECT_NEAR(samples / 44100, seconds, 0.001);

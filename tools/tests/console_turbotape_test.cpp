@@ -39,8 +39,7 @@ cbm_file make_file(const std::string &name, std::uint16_t load, std::size_t leng
 console_image image_of(std::vector<std::uint8_t> bytes)
 {
     console_image image;
-    image.bytes = std::move(bytes);
-    EXPECT_TRUE(tape_header_parse(image.bytes, image.header));
+    EXPECT_TRUE(console_image_hold(std::move(bytes), image));
     return image;
 }
 
@@ -48,9 +47,9 @@ console_scan scan_of(const console_image &image, bool turbotape = true)
 {
     console_scan scan;
     scan.tape_name = "mixed.tap";
-    scan.file_size = image.bytes.size();
+    scan.file_size = image.bytes().size();
     scan.header = image.header;
-    scan.entries = console_scan_entries(image.bytes, image.header, {}, turbotape);
+    scan.entries = console_scan_entries(image.bytes(), image.header, {}, turbotape);
     return scan;
 }
 
@@ -173,10 +172,10 @@ TEST(console_turbotape, clean_rewrites_turbo_blocks_with_ideal_pulses)
         EXPECT_EQ(e.block, before.entries[i].block);
         EXPECT_TRUE(e.checkbyte_ok());
         for (std::uint32_t at = e.offset; at <= e.end_offset; ++at)
-            ASSERT_TRUE(cleaned.bytes[at] == turbotape_pulse_zero || cleaned.bytes[at] == turbotape_pulse_one)
+            ASSERT_TRUE(cleaned.bytes()[at] == turbotape_pulse_zero || cleaned.bytes()[at] == turbotape_pulse_one)
                 << "offset " << at;
     }
-    EXPECT_EQ(cleaned.bytes.size(), source.bytes.size());
+    EXPECT_EQ(cleaned.bytes().size(), source.bytes().size());
 }
 
 // The whole road through the built programs: the encoder records two Turbo Tape programs, the

@@ -3,11 +3,11 @@
 // the ROM loader's peaks and the speed deviation.
 #include "tape/cli/tape_cli_histogram.h"
 
-#include "shell/cli_input.h"
 #include "shell/cli_output.h"
 #include "shell/i18n.h"
 #include "tape/cli/tape_cli.h"
 #include "tape/tape_histogram.h"
+#include "tape/tape_image_file.h"
 
 #include <charconv>
 #include <optional>
@@ -68,15 +68,23 @@ int tape_cli_histogram(int argc, char **argv)
                                       static_cast<unsigned long long>(range.first)));
 
     const std::string &path = line.operands.front();
-    cli_input in;
-    std::span<const std::uint8_t> image;
-    if (!in.open(path.c_str()) || !in.read_all(image))
+    // The header is checked before the rest is read: a file that is no tape costs 20 bytes.
+    tape_image_file file;
+    switch (file.open(path)) {
+    case tape_open_status::ok:
+        break;
+    case tape_open_status::cannot_read:
         return unreadable(
-            text_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), in.reason().c_str()));
-    tape_header header;
-    if (!tape_header_parse(image, header))
+            text_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), file.reason().c_str()));
+    case tape_open_status::too_short:
         return unreadable(
             text_printf(_("The file '%s' is too short to hold the header of a tape image."), path.c_str()));
+    case tape_open_status::not_a_tape:
+    case tape_open_status::unknown_version:
+        return unreadable(file.message());
+    }
+    const std::span<const std::uint8_t> image = file.bytes();
+    const tape_header &header = file.header();
     if (range.first >= image.size())
         return cli_fail(text_printf(
             _("The range starts at offset %llu, past the end of the tape (%llu bytes)."),

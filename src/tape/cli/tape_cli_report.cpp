@@ -30,6 +30,10 @@ std::optional<int> report_tool_read(const tape_cli_line &line, const char *refus
         cli_fail(text_printf(_("%s is not a TAP or DMP tape image."), input.tape.c_str()));
         return cli_usage;
     }
+    if (const tape_image_fault fault = tape_image_check(header); fault != tape_image_fault::none) {
+        cli_fail(input.tape + ": " + tape_image_fault_text(header, fault));
+        return cli_usage;
+    }
 
     if (std::string reason; !report_parse_path(*report, input.rows, input.summary, reason))
         return cli_fail(text_printf(_("Could not read the report %s: %s"), report->c_str(), reason.c_str()));

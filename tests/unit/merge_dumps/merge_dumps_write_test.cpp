@@ -47,6 +47,8 @@ TEST(merge_dumps_write, codes_the_new_pulses_as_the_base_codes_its_own)
     const coding_case cases[] = {
         {"a DMP base", cbm_track_to_dmp(cbm_encode_files(damaged(files), {})), "base.dmp"},
         {"a TAP version 0 base", cbm_track_to_tap(cbm_encode_files(damaged(files), {}), 0), "base.tap"},
+        // Half waves: each new pulse as two.
+        {"a TAP version 2 base", cbm_track_to_tap(cbm_encode_files(damaged(files), {}), 2), "base.tap"},
     };
     for (const coding_case &cc : cases) {
         scratch_dir dir;
@@ -198,6 +200,15 @@ TEST(merge_dumps_write, refuses_dumps_it_cannot_use)
     const std::string text = dir.write("notes.tap", bytes(40, 'x'));
     constexpr std::size_t large_size = 8 << 20;
     const std::string large = dir.write("film.tap", bytes(large_size, 'x'));
+    bytes tape = record(files);
+    tape[12] = 9;
+    const std::string nine = dir.write("nine.tap", tape);
+    tape = cbm_track_to_dmp(cbm_encode_files(files, {}));
+    tape[12] = 2;
+    const std::string dump = dir.write("dump.dmp", tape);
+    tape = record(files);
+    tape.resize(large_size, 0x30);
+    const std::string long_tape = dir.write("long.tap", tape);
     struct refusal_case {
         const char *what;
         std::vector<std::string> dumps;
@@ -217,6 +228,13 @@ TEST(merge_dumps_write, refuses_dumps_it_cannot_use)
          large + " is not a TAP or DMP tape image."},
         {"a folder", {base, dir.path()}, merge_status::cannot_read,
          "Could not read " + dir.path() + ": Is a directory"},
+        {"a TAP version no reader knows", {base, nine}, merge_status::cannot_read,
+         nine + ": unknown TAP version 9: only versions 0, 1 and 2 are read"},
+        {"a DMP version no reader knows", {dump, other}, merge_status::cannot_read,
+         dump + ": unknown DMP version 2: only version 1 is read"},
+        // Every header is checked before any dump is read whole.
+        {"a long tape before a file that is no tape", {long_tape, base, text}, merge_status::cannot_read,
+         text + " is not a TAP or DMP tape image."},
     };
     for (const refusal_case &rc : cases) {
         merge_request request;

@@ -11,6 +11,8 @@
 #include "tape/tape_tools_io.h"
 #include "tape_tools_cli_support.h"
 
+#include "half_wave_tape.h"
+
 namespace
 {
 
@@ -149,6 +151,38 @@ TEST(dorvanefe_tape_tools, refuse_bad_input_clearly)
     for (const refused_run &r : cases)
         expect_refused(r);
     EXPECT_EQ(dir.names(), before) << "a refused run writes nothing";
+}
+
+// A half-wave tape is repaired as its whole-wave twin is: with the stand-in's report of it, the
+// repaired tape is the half-wave twin of the repaired whole-wave tape, and reads whole.
+TEST(dorvanefe_tape_repair, heals_a_half_wave_tape_as_its_whole_wave_twin)
+{
+    scratch_dir dir;
+    const std::string standin = std::string(TEST_BINARY_DIR) + "/tools/dorvane";
+    const tape_and_report whole = copy_fixture(dir, "faulty-first-copy.tap");
+    const std::string half = dir.write("half.tap", half_wave_twin(fixture("faulty-first-copy.tap")));
+    ASSERT_EQ(run_program(standin, {"-t", half}, {.folder = dir.path().c_str()}).status, 0);
+    ASSERT_EQ(run_tape_tool({"repair", half, "--report", dir.file("dvreport.txt")}).status, 0);
+    ASSERT_EQ(run_tape_tool({"repair", whole.tape, "--report", whole.report}).status, 0);
+    const std::optional<bytes> repaired = dir.read("repaired_half.tap");
+    ASSERT_TRUE(repaired);
+    EXPECT_TRUE(*repaired == half_wave_twin(*dir.read("repaired_faulty-first-copy.tap")));
+    const program_run again = run_program(standin, {"-t", dir.file("repaired_half.tap")}, {.folder = dir.path().c_str()});
+    EXPECT_NE(again.out.find("4 ROM copies, checksum test PASS, read test PASS"), std::string::npos) << again.out;
+}
+
+TEST(dorvanefe_tape_tools, refuse_a_tape_of_a_version_no_reader_knows)
+{
+    scratch_dir dir;
+    const tape_and_report in = copy_fixture(dir, "faulty-first-copy.tap");
+    bytes tape = fixture("faulty-first-copy.tap");
+    tape[12] = 3;
+    const std::string three = dir.write("three.tap", tape);
+    for (const char *tool : {"repair", "split"})
+        expect_refused({tool, {tool, three, "--report", in.report}, 2,
+                        three + ": unknown TAP version 3: only versions 0, 1 and 2 are read\n"});
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"faulty-first-copy.tap", "faulty-first-copy.tap.report.txt",
+                                                     "three.tap"}));
 }
 
 TEST(dorvanefe_tape_tools, tell_when_the_tape_folder_cannot_be_written)

@@ -3,9 +3,15 @@
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_format.h"
 #include "tape/cbm_rom_scan.h"
+#include "tape/turbotape_scan.h"
+
+#include "half_wave_tape.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,13 +80,13 @@ void expect_contiguous(const std::vector<cbm_tape_entry> &entries, std::size_t i
 
 } // namespace
 
-TEST(cbm_rom_round_trip, v0_v1_and_dmp_give_the_files_back)
+TEST(cbm_rom_round_trip, v0_v1_v2_and_dmp_give_the_files_back)
 {
     std::vector<cbm_file> files = {make_file("HELLO", 0x0801, 300), make_file("GAME CODE", 0xC000, 1000, 9)};
     files[1].file_type = cbm_type_absolute;
     const cbm_pulse_track track = cbm_encode_files(files, {});
     const std::vector<std::uint8_t> images[] = {cbm_track_to_tap(track, 0), cbm_track_to_tap(track, 1),
-                                                cbm_track_to_dmp(track)};
+                                                cbm_track_to_tap(track, 2), cbm_track_to_dmp(track)};
     for (const auto &image : images) {
         const auto entries = scan(image);
         EXPECT_EQ(kinds_of(entries), "H1 H2 P D1 D2 P H1 H2 P D1 D2 P ");
@@ -240,4 +246,54 @@ TEST(cbm_rom_scan, empty_and_pure_noise_images)
     for (const auto &e : entries)
         EXPECT_TRUE(e.kind == cbm_entry_kind::unrecognized || e.kind == cbm_entry_kind::pause);
     expect_contiguous(entries, image.size());
+}
+
+// A half-wave image reads like the whole-wave image it was made from: the same entries of both
+// scanners, each beginning and ending at the same pulses.
+TEST(tape_scan, half_wave_twins_read_like_their_sources)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = TEST_DATA_DIR;
+    std::vector<fs::path> tapes;
+    for (const fs::path &folder : {data, data / ".." / ".." / "samples"})
+        for (const auto &entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".tap")
+                tapes.push_back(entry.path());
+    ASSERT_GE(tapes.size(), 10u);
+    const auto whole_scan = [](const std::vector<std::uint8_t> &image) {
+        tape_header header;
+        EXPECT_TRUE(tape_header_parse(image, header));
+        return turbotape_merge(cbm_rom_scan(image, header, {}), turbotape_scan(image, header, {}));
+    };
+    for (const fs::path &tape : tapes) {
+        std::ifstream in(tape, std::ios::binary);
+        const std::vector<std::uint8_t> source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> twin = half_wave_twin(source);
+        ASSERT_EQ(twin[12], 2) << tape;
+        const auto expected = whole_scan(source);
+        const auto found = whole_scan(twin);
+        ASSERT_EQ(found.size(), expected.size()) << tape;
+        const auto source_pulses = pulse_numbers(source);
+        const auto twin_pulses = pulse_numbers(twin);
+        // The pulse that starts at a position; one past the last at the end of the image.
+        const auto pulse_at = [](const std::vector<std::int64_t> &numbers, std::uint32_t position) {
+            return position < numbers.size() ? numbers[position] : -2;
+        };
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const tape_scan_entry &f = found[i];
+            const tape_scan_entry &e = expected[i];
+            const std::string what = tape.filename().string() + " entry " + std::to_string(i);
+            EXPECT_TRUE(f.kind == e.kind && f.format == e.format && f.first_copy == e.first_copy) << what;
+            EXPECT_TRUE(f.block == e.block && f.checkbyte_read == e.checkbyte_read && f.read_errors == e.read_errors &&
+                        f.end_marker == e.end_marker && f.name == e.name)
+                << what;
+            EXPECT_EQ(f.pause_cycles, e.pause_cycles) << what;
+            EXPECT_EQ(pulse_at(twin_pulses, f.offset), pulse_at(source_pulses, e.offset)) << what;
+            EXPECT_EQ(pulse_at(twin_pulses, f.end_offset + 1), pulse_at(source_pulses, e.end_offset + 1)) << what;
+            if (e.data_start != 0) {
+                EXPECT_EQ(pulse_at(twin_pulses, f.data_start), pulse_at(source_pulses, e.data_start)) << what;
+                EXPECT_EQ(pulse_at(twin_pulses, f.data_end), pulse_at(source_pulses, e.data_end)) << what;
+            }
+        }
+    }
 }

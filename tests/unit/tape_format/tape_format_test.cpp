@@ -248,6 +248,115 @@ TEST(tape_pulse_reader, walks_the_same_pulses_and_seeks)
     EXPECT_EQ(pulse.units, 0x42u);
 }
 
+std::vector<tape_pulse> waves(const std::vector<std::uint8_t> &image)
+{
+    tape_header header;
+    EXPECT_TRUE(tape_header_parse(image, header));
+    std::vector<tape_pulse> out;
+    tape_wave_reader reader(image, header);
+    for (tape_pulse p; reader.next(p);)
+        out.push_back(p);
+    return out;
+}
+
+TEST(tape_wave_reader, half_waves_come_in_pairs_other_images_value_by_value)
+{
+    // Two bytes; a byte and a 24-bit half; two bytes that are longer than a byte together;
+    // a 24-bit half of under 8 cycles with a byte; a lone last half.
+    const auto half = image_of(header_bytes("C64-TAPE-RAW", 2),
+                               {0x18, 0x18, 0x20, 0x00, 0x40, 0x00, 0x00, 0x80, 0x90, 0x00, 0x05, 0x00, 0x00,
+                                0x21, 0x2B});
+    expect_pulses(waves(half), {{20, 0x30, false}, {22, 0x20 + 8, true}, {27, 0x110, true}, {29, 0x21, false},
+                                {34, 0x2B, false}},
+                  "v2");
+    const auto c16_half = image_of(header_bytes("C16-TAPE-RAW", 2), {0x18, 0x18, 0x21, 0x21});
+    expect_pulses(waves(c16_half), {{20, 0x30, false}, {22, 0x42, false}}, "C16 v2");
+    // Every other image: the decoder's values.
+    for (const auto &image : {image_of(header_bytes("C64-TAPE-RAW", 1), {0x18, 0x18, 0x00, 0x40, 0x00, 0x00}),
+                              image_of(header_bytes("C64-TAPE-RAW", 0), {0x18, 0x00, 0x18}),
+                              image_of(header_bytes("DC2N-TAP-RAW", 1), {0x02, 0x00, 0xFF, 0xFF, 0x02, 0x00})}) {
+        const auto values = decode(image);
+        const auto read = waves(image);
+        ASSERT_EQ(read.size(), values.size());
+        for (std::size_t i = 0; i < read.size(); ++i)
+            EXPECT_TRUE(read[i].position == values[i].position && read[i].units == values[i].units &&
+                        read[i].is_long == values[i].is_long)
+                << i;
+    }
+    // A mark or a seek to where a pulse starts reads the same pair again.
+    tape_header header;
+    ASSERT_TRUE(tape_header_parse(half, header));
+    tape_wave_reader reader(half, header);
+    EXPECT_FALSE(reader.one_byte_values());
+    tape_pulse p;
+    reader.seek(27);
+    const tape_pulse_reader::mark at = reader.save();
+    ASSERT_TRUE(reader.next(p));
+    EXPECT_EQ(p.units, 0x110u);
+    reader.restore(at);
+    ASSERT_TRUE(reader.next(p));
+    EXPECT_EQ(p.position, 27u);
+    EXPECT_EQ(reader.position(), 29u);
+}
+
+// The half-wave coding of a pulse reads back as the pulse its version 1 twin holds; beyond
+// 24 bits of cycles as pulses that together last the pulse's length.
+TEST(tap_pulse_append, half_waves_read_back_as_the_version_1_pulse)
+{
+    for (std::uint32_t cycles : {0u, 3u, 4u, 11u, 12u, 0x30u * 8, 0x30u * 8 + 5, 255u * 8, 256u * 8, 510u * 8,
+                                 511u * 8 + 3, 40000u, 0xFFFFFFu}) {
+        std::vector<std::uint8_t> v1, v2;
+        tap_header_append(v1, 1);
+        tap_header_append(v2, 2);
+        tap_pulse_append(v1, cycles, 1);
+        tap_pulse_append(v2, cycles, 2);
+        const auto one = waves(v1);
+        const auto two = waves(v2);
+        ASSERT_EQ(one.size(), 1u) << cycles;
+        ASSERT_EQ(two.size(), 1u) << cycles;
+        EXPECT_EQ(two[0].units, one[0].units) << cycles;
+        EXPECT_EQ(two[0].is_long, one[0].is_long) << cycles;
+    }
+    std::vector<std::uint8_t> longer;
+    tap_header_append(longer, 2);
+    tap_pulse_append(longer, 0x2000005, 2);
+    std::uint64_t units = 0;
+    for (const tape_pulse &p : waves(longer)) {
+        EXPECT_TRUE(p.is_long);
+        units += p.units;
+    }
+    EXPECT_EQ(units, 0x2000005u >> 3);
+}
+
+TEST(tape_image_check, refuses_other_signatures_and_versions_no_reader_knows)
+{
+    struct row {
+        const char *signature;
+        std::uint8_t version;
+        tape_image_fault fault;
+        const char *text;
+    };
+    const row rows[] = {
+        {"C64-TAPE-RAW", 0, tape_image_fault::none, ""},
+        {"C64-TAPE-RAW", 2, tape_image_fault::none, ""},
+        {"C16-TAPE-RAW", 1, tape_image_fault::none, ""},
+        {"DC2N-TAP-RAW", 1, tape_image_fault::none, ""},
+        {"C64-TAPE-RAW", 3, tape_image_fault::unknown_version, "unknown TAP version 3: only versions 0, 1 and 2 are read"},
+        {"C16-TAPE-RAW", 9, tape_image_fault::unknown_version, "unknown TAP version 9: only versions 0, 1 and 2 are read"},
+        {"DC2N-TAP-RAW", 0, tape_image_fault::unknown_version, "unknown DMP version 0: only version 1 is read"},
+        {"DC2N-TAP-RAW", 2, tape_image_fault::unknown_version, "unknown DMP version 2: only version 1 is read"},
+        {"# Dorvane Fr", 1, tape_image_fault::not_a_tape, "not a TAP or DMP image"},
+        {"c64-tape-raw", 1, tape_image_fault::not_a_tape, "not a TAP or DMP image"},
+    };
+    for (const row &r : rows) {
+        tape_header header;
+        ASSERT_TRUE(tape_header_parse(header_bytes(r.signature, r.version), header));
+        const tape_image_fault fault = tape_image_check(header);
+        EXPECT_EQ(fault, r.fault) << r.signature << " v" << int(r.version);
+        EXPECT_EQ(tape_image_fault_text(header, fault), r.text) << r.signature << " v" << int(r.version);
+    }
+}
+
 TEST(tap_pulse_append, codes_by_version)
 {
     struct row {
@@ -259,7 +368,12 @@ TEST(tap_pulse_append, codes_by_version)
         {0x30 * 8, 1, {0x30}},
         {255 * 8, 0, {0xFF}},
         {256 * 8, 1, {0x00, 0x00, 0x08, 0x00}},
-        {40000, 2, {0x00, 0x40, 0x9C, 0x00}},
+        // Version 2 holds half waves: two values per pulse, together as long as version 1 holds it.
+        {0x31 * 8, 2, {0x18, 0x19}},
+        {300 * 8, 2, {0x96, 0x96}},
+        {8, 2, {0x01, 0x00, 0x00, 0x00, 0x00}},
+        {40000, 2, {0x00, 0x20, 0x4E, 0x00, 0x00, 0x20, 0x4E, 0x00}},
+        {40001, 2, {0x00, 0x20, 0x4E, 0x00, 0x00, 0x21, 0x4E, 0x00}},
         {0x2000000, 1, {0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x02, 0x00, 0x00}},
         {40000, 0, {0x00, 0x00}},
         {256 * 8, 0, {0x00}},

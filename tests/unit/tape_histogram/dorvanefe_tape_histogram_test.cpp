@@ -130,6 +130,10 @@ TEST(dorvanefe_tape_histogram, a_tape_that_cannot_be_read_gives_status_2)
 {
     const scratch_dir dir("tape-cli-histogram");
     const std::string too_short = dir.write("short.tap", std::vector<std::uint8_t>(19, 0x30));
+    const std::string readme = std::string(TEST_DATA_DIR) + "/../../README.md";
+    std::vector<std::uint8_t> bytes = small_tape();
+    bytes[12] = 9;
+    const std::string nine = dir.write("nine.tap", bytes);
     struct failure_case {
         std::string path;
         std::string message;
@@ -139,6 +143,8 @@ TEST(dorvanefe_tape_histogram, a_tape_that_cannot_be_read_gives_status_2)
          "Could not load data from file '" + std::string(TEST_BINARY_DIR) + "/no-such-tape.tap':\n\n"},
         {TEST_BINARY_DIR, "Could not load data from file '" + std::string(TEST_BINARY_DIR) + "':\n\n"},
         {too_short, "The file '" + too_short + "' is too short to hold the header of a tape image.\n"},
+        {readme, readme + ": not a TAP or DMP image\n"},
+        {nine, nine + ": unknown TAP version 9: only versions 0, 1 and 2 are read\n"},
     };
     for (const failure_case &c : cases) {
         const program_run r = run_tape_tool({"histogram", c.path});
@@ -146,6 +152,22 @@ TEST(dorvanefe_tape_histogram, a_tape_that_cannot_be_read_gives_status_2)
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// A file that is no tape is refused by its header: however large it is, it is not read.
+TEST(dorvanefe_tape_histogram, a_large_file_that_is_no_tape_is_refused_unread)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps more than the limit by itself";
+#else
+    const scratch_dir dir("tape-cli-histogram");
+    const std::string big = dir.write("big.tap", std::vector<std::uint8_t>(64, '#'));
+    ASSERT_EQ(truncate(big.c_str(), off_t{1} << 30), 0); // a sparse file: no disk space used
+    const program_run r = run_tape_tool({"histogram", big}, {.address_space = 64 << 20});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, big + ": not a TAP or DMP image\n");
+    EXPECT_EQ(r.out, "");
+#endif
 }
 
 TEST(dorvanefe_tape_histogram, a_range_past_the_end_or_output_that_cannot_be_written_gives_status_1)

@@ -1,0 +1,189 @@
+// Opening a tape image header first (see tape_image_file.h).
+#include "tape/tape_image_file.h"
+
+#include <glib.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace
+{
+
+// Pieces in which a pipe or a device is read to its end.
+constexpr std::size_t read_piece = 64 * 1024;
+
+// Fills buffer from fd as far as the file goes: the bytes read, or -1 (errno set).
+ssize_t read_full(int fd, std::uint8_t *buffer, std::size_t size)
+{
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+struct fd_closer {
+    int fd;
+    ~fd_closer()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+tape_image_file::~tape_image_file()
+{
+    release();
+}
+
+tape_image_file::tape_image_file(tape_image_file &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+tape_image_file &tape_image_file::operator=(tape_image_file &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    release();
+    path_ = std::move(other.path_);
+    status_ = other.status_;
+    reason_ = std::move(other.reason_);
+    header_ = other.header_;
+    map_ = std::exchange(other.map_, nullptr);
+    map_size_ = std::exchange(other.map_size_, 0);
+    // A vector's buffer moves with it: data_ stays valid.
+    held_ = std::move(other.held_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    other.status_ = tape_open_status::cannot_read;
+    return *this;
+}
+
+void tape_image_file::release()
+{
+    if (map_)
+        ::munmap(map_, map_size_);
+    map_ = nullptr;
+    map_size_ = 0;
+    held_.clear();
+    held_.shrink_to_fit();
+    data_ = nullptr;
+    size_ = 0;
+    reason_.clear();
+    status_ = tape_open_status::cannot_read;
+}
+
+tape_open_status tape_image_file::fail_system(int error)
+{
+    release();
+    status_ = tape_open_status::cannot_read;
+    reason_ = g_strerror(error);
+    return status_;
+}
+
+tape_open_status tape_image_file::refuse(tape_open_status status, tape_image_fault fault)
+{
+    const tape_header header = header_;
+    release();
+    header_ = header;
+    status_ = status;
+    reason_ = tape_image_fault_text(header_, fault);
+    return status_;
+}
+
+tape_open_status tape_image_file::check_header(std::span<const std::uint8_t> head)
+{
+    header_ = tape_header{};
+    if (!tape_header_parse(head, header_))
+        return refuse(tape_open_status::too_short, tape_image_fault::not_a_tape);
+    switch (const tape_image_fault fault = tape_image_check(header_)) {
+    case tape_image_fault::none:
+        status_ = tape_open_status::ok;
+        return status_;
+    case tape_image_fault::not_a_tape:
+        return refuse(tape_open_status::not_a_tape, fault);
+    case tape_image_fault::unknown_version:
+        return refuse(tape_open_status::unknown_version, fault);
+    }
+    return status_;
+}
+
+tape_open_status tape_image_file::open(const std::string &path)
+{
+    release();
+    path_ = path;
+    fd_closer file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return fail_system(errno);
+    struct stat info = {};
+    if (::fstat(file.fd, &info) != 0)
+        return fail_system(errno);
+    if (S_ISDIR(info.st_mode))
+        return fail_system(EISDIR);
+
+    // The header alone first: nothing more is read of a file that is refused.
+    std::vector<std::uint8_t> head(tape_header_size);
+    const ssize_t got = read_full(file.fd, head.data(), head.size());
+    if (got < 0)
+        return fail_system(errno);
+    head.resize(static_cast<std::size_t>(got));
+    if (check_header(head) != tape_open_status::ok)
+        return status_;
+
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= tape_header_size) {
+        const auto length = static_cast<std::size_t>(info.st_size);
+        void *map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file.fd, 0);
+        if (map != MAP_FAILED) {
+            map_ = map;
+            map_size_ = length;
+            data_ = static_cast<const std::uint8_t *>(map);
+            size_ = length;
+            // The file may have changed since its header was read: the readers take the mapping.
+            return check_header({data_, tape_header_size});
+        }
+    }
+    // Not a file that can be mapped: the rest as it comes.
+    held_ = std::move(head);
+    for (;;) {
+        const std::size_t at = held_.size();
+        held_.resize(at + read_piece);
+        const ssize_t piece = read_full(file.fd, held_.data() + at, read_piece);
+        if (piece < 0)
+            return fail_system(errno);
+        held_.resize(at + static_cast<std::size_t>(piece));
+        if (static_cast<std::size_t>(piece) < read_piece)
+            break;
+    }
+    held_.shrink_to_fit();
+    data_ = held_.data();
+    size_ = held_.size();
+    return status_;
+}
+
+tape_open_status tape_image_file::hold(std::vector<std::uint8_t> bytes)
+{
+    release();
+    path_.clear();
+    held_ = std::move(bytes);
+    if (check_header(held_) == tape_open_status::ok) {
+        data_ = held_.data();
+        size_ = held_.size();
+    }
+    return status_;
+}
