@@ -145,10 +145,17 @@ bool scanner_list_load(GtkListStore *store, const std::string &folder)
 void scanner_list_save()
 {
     // Saved where the program was started, so that each working folder can keep its own list.
-    if (scanner_file_write(scanner_file_name, scanner_list_rows(scanner_store)))
+    // The full path, so that a failure names the file the user can look for.
+    gchar *cwd = g_get_current_dir();
+    gchar *path = g_build_filename(cwd, scanner_file_name, nullptr);
+    g_free(cwd);
+    std::string reason;
+    if (scanner_file_write(path, scanner_list_rows(scanner_store), &reason))
         status_set(_(" The list of known scanners was saved"));
     else
-        status_set(_(" Could not save the list of known scanners. Check write and sharing permissions!"));
+        status_set(_(" Could not save the list of known scanners. Check write and sharing permissions!") +
+                   (" (" + reason + ")"));
+    g_free(path);
 }
 
 void scanner_list_add()
