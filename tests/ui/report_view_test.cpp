@@ -16,6 +16,7 @@
 #include "report/report_view.h"
 #include "shell/app_state.h"
 #include "shell/ui_helpers.h"
+#include "save_answer.h"
 #include "save_destinations.h"
 #include "small_fs.h"
 #include "ui_support.h"
@@ -698,21 +699,6 @@ TEST_F(report_view, exports_that_cannot_be_written_tell_the_user)
               std::string::npos);
 }
 
-// Answers the save dialog titled title with folder/name, saying yes when it asks whether to
-// replace what is there (*asked then becomes true).
-void save_replacing(const char *title, const std::string &folder, const std::string &name, bool *asked)
-{
-    ui::when_window_appears(title, [folder, name, asked](GtkWidget *dialog) {
-        g_signal_connect(dialog, "confirm-overwrite",
-                         G_CALLBACK(+[](GtkFileChooser *, gpointer data) {
-                             *static_cast<bool *>(data) = true;
-                             return GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME;
-                         }),
-                         asked);
-        ui::chooser_save_as(dialog, folder, name);
-    });
-}
-
 struct export_case {
     const char *title;
     void (*save)();
@@ -748,7 +734,7 @@ TEST_F(report_view, exports_replace_a_link_and_refuse_a_fifo)
             ASSERT_TRUE(save_destination_make(path, c.kind));
             ui::text_view_set_text("textview_log", "");
             bool asked = false;
-            save_replacing(e.title, folder, "export", &asked);
+            ui::save_replacing(e.title, folder, "export", &asked);
             e.save();
             EXPECT_TRUE(asked) << e.title << ", " << c.what;
             if (c.reason.empty()) {
@@ -774,7 +760,7 @@ TEST_F(report_view, exports_on_a_full_disk_keep_the_old_file_and_tell_why)
     for (const export_case &e : exports) {
         ui::text_view_set_text("textview_log", "");
         bool asked = false;
-        save_replacing(e.title, fs.path(), "export", &asked);
+        ui::save_replacing(e.title, fs.path(), "export", &asked);
         e.save();
         EXPECT_TRUE(asked) << e.title;
         expect_failure_told(e, fs.file("export") + ": " + g_strerror(ENOSPC));
