@@ -37,6 +37,9 @@ for f in "$data"/*.prg "$samples"/*.prg; do
 done
 cp "$top/tools/scanners.txt" "$out/scanners/"
 cp "$top"/fuzz/seeds/options/* "$out/options/"
+# The writer's seeds name what lies at the name and how the writer ends; any file is an input too.
+cp "$top"/fuzz/seeds/file_writer/* "$out/file_writer/"
+cp "$out"/tapes/* "$out/file_writer/"
 
 # The tape tools with a report from the input: each fixture tape behind its golden report
 # (which, the tape being shortened, describes a longer one), and the tools demo report over

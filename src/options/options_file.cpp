@@ -3,7 +3,7 @@
 
 #include <glib/gstdio.h>
 
-#include <cstdio>
+#include "shell/file_writer.h"
 
 std::string options_path;
 
@@ -89,13 +89,7 @@ std::string options_folder_resolve(const std::string &config_dir, const std::str
     return result;
 }
 
-bool options_text_write(const std::string &path, std::string_view text)
+bool options_text_write(const std::string &path, std::string_view text, std::string *reason)
 {
-    std::FILE *file = std::fopen(path.c_str(), "w");
-    if (!file)
-        return false;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0)
-        written = false;
-    return written;
+    return file_write_whole(path, text, reason);
 }

@@ -157,8 +157,9 @@ std::string options_text_build(const options_values &values);
 // missing; fallback_dir when it is missing and cannot be created.
 std::string options_folder_resolve(const std::string &config_dir, const std::string &folder_name,
                                    const std::string &fallback_dir);
-// Writes text to path (created or truncated); false when it cannot be written whole.
-bool options_text_write(const std::string &path, std::string_view text);
+// Writes text to path whole, or leaves the file there as it was: false, with reason (when
+// given) set to "<path>: <why>".
+bool options_text_write(const std::string &path, std::string_view text, std::string *reason = nullptr);
 
 // Full path of user.ini, settled once at start-up.
 extern std::string options_path;

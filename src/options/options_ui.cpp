@@ -60,7 +60,10 @@ options_values read_widgets()
 
 void options_apply(GKeyFile *file) { apply_read(options_read_key_file(file)); }
 
-bool options_save() { return options_text_write(options_path, options_text_build(read_widgets())); }
+bool options_save(std::string *reason)
+{
+    return options_text_write(options_path, options_text_build(read_widgets()), reason);
+}
 
 void options_restore_defaults()
 {
@@ -81,9 +84,11 @@ void options_init()
     g_free(path);
 
     if (g_file_test(options_path.c_str(), G_FILE_TEST_EXISTS)) {
-        // A file that cannot be read or parsed is left alone: the built-in defaults stay.
+        // A file that cannot be read or parsed is left alone: the built-in defaults stay. Only a
+        // regular file is read: a FIFO there would hold the start-up until someone writes to it.
         GKeyFile *file = g_key_file_new();
-        if (g_key_file_load_from_file(file, options_path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
+        if (g_file_test(options_path.c_str(), G_FILE_TEST_IS_REGULAR) &&
+            g_key_file_load_from_file(file, options_path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
             options_apply(file);
             log_append(std::string(_("\nOptions loaded from:\n         ")) + options_path + "\n\n");
         }
@@ -91,10 +96,12 @@ void options_init()
         return;
     }
     // First start: the widgets already show the defaults, so only the file is written.
-    if (options_text_write(options_path, options_default_text)) {
+    std::string reason;
+    if (options_text_write(options_path, options_default_text, &reason)) {
         log_append(std::string(_("\nDefault options saved to:\n         ")) + options_path + "\n\n");
     } else {
-        log_append(std::string(_("\nDefault options could not be saved to:\n         ")) + options_path + "\n" +
+        // The path, with the system's reason after it.
+        log_append(std::string(_("\nDefault options could not be saved to:\n         ")) + reason + "\n" +
                    _("Try to create the path manually and restart the application\n\n"));
     }
 }
@@ -103,7 +110,11 @@ namespace {
 
 void on_button_options_save_config_clicked(GtkButton *, gpointer)
 {
-    status_set(options_save() ? _(" Options saved to file") : _(" Options could not be saved to file"));
+    std::string reason;
+    if (options_save(&reason))
+        status_set(_(" Options saved to file"));
+    else
+        status_set(std::string(_(" Options could not be saved to file")) + " (" + reason + ")");
 }
 
 void on_button_options_restore_defaults_clicked(GtkButton *, gpointer) { options_restore_defaults(); }

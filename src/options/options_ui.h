@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "shell/widget_builder.h"
 
 // Builds vbox_options_contents (the console options, the buttons and the console folder) and
@@ -15,7 +17,8 @@ void options_init();
 void options_dependents_update();
 // Sets the option widgets and the font from the keys that file holds.
 void options_apply(GKeyFile *file);
-// Writes the current option widgets and font to options_path; false when it cannot be written.
-bool options_save();
+// Writes the current option widgets and font to options_path; false when it cannot be written,
+// with reason (when given) set to "<path>: <why>". A failed save leaves the file as it was.
+bool options_save(std::string *reason = nullptr);
 // Puts the built-in defaults back into the widgets (the file is left alone).
 void options_restore_defaults();

@@ -3,9 +3,7 @@
 
 #include <glib.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
+#include "shell/file_writer.h"
 
 bool scanner_id_protected(std::string_view loader_id)
 {
@@ -108,7 +106,9 @@ std::optional<std::vector<scanner_row>> scanner_file_read(const std::string &pat
 {
     gchar *contents = nullptr;
     gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+    // Only a regular file: reading a FIFO would wait for a writer that may never come.
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) ||
+        !g_file_get_contents(path.c_str(), &contents, &length, nullptr))
         return std::nullopt;
     std::vector<scanner_row> rows = scanner_text_parse(std::string_view(contents, length));
     g_free(contents);
@@ -129,14 +129,7 @@ std::string scanner_text_format(const std::vector<scanner_row> &rows)
     return text;
 }
 
-bool scanner_file_write(const std::string &path, const std::vector<scanner_row> &rows)
+bool scanner_file_write(const std::string &path, const std::vector<scanner_row> &rows, std::string *reason)
 {
-    std::FILE *file = std::fopen(path.c_str(), "w");
-    if (!file)
-        return false;
-    std::string text = scanner_text_format(rows);
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0)
-        written = false;
-    return written;
+    return file_write_whole(path, scanner_text_format(rows), reason);
 }

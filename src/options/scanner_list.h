@@ -41,5 +41,7 @@ std::vector<scanner_row> scanner_text_parse(std::string_view text);
 std::optional<std::vector<scanner_row>> scanner_file_read(const std::string &path);
 // The text of scanners.txt for rows, one "%d:%s:%s\n" line each, in order.
 std::string scanner_text_format(const std::vector<scanner_row> &rows);
-// Writes scanners.txt at path (created or truncated); false when it cannot be written.
-bool scanner_file_write(const std::string &path, const std::vector<scanner_row> &rows);
+// Writes scanners.txt at path whole, or leaves the file there as it was: false, with reason
+// (when given) set to "<path>: <why>".
+bool scanner_file_write(const std::string &path, const std::vector<scanner_row> &rows,
+                        std::string *reason = nullptr);

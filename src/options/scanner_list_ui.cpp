@@ -1,6 +1,10 @@
 // The Scanners page: scanner_store, its view, the page's controls and the list's context menu.
 #include "options/scanner_list_ui.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "options/scanner_store.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
@@ -145,10 +149,19 @@ bool scanner_list_load(GtkListStore *store, const std::string &folder)
 void scanner_list_save()
 {
     // Saved where the program was started, so that each working folder can keep its own list.
-    if (scanner_file_write(scanner_file_name, scanner_list_rows(scanner_store)))
+    // The full path, so that a failure names the file the user can look for; a working folder
+    // that is gone keeps the plain name (which then fails, telling so).
+    std::string path = scanner_file_name;
+    if (char *cwd = ::getcwd(nullptr, 0)) {
+        path = std::string(cwd) + G_DIR_SEPARATOR_S + scanner_file_name;
+        std::free(cwd);
+    }
+    std::string reason;
+    if (scanner_file_write(path, scanner_list_rows(scanner_store), &reason))
         status_set(_(" The list of known scanners was saved"));
     else
-        status_set(_(" Could not save the list of known scanners. Check write and sharing permissions!"));
+        status_set(_(" Could not save the list of known scanners. Check write and sharing permissions!") +
+                   (" (" + reason + ")"));
 }
 
 void scanner_list_add()

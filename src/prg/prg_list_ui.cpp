@@ -8,6 +8,7 @@
 #include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
 #include "shell/app_state.h"
+#include "shell/file_writer.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
 #include "shell/text_encoding.h"
@@ -320,15 +321,10 @@ void prg_save_copy()
 
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         if (gchar *target = gtk_file_chooser_get_filename(chooser)) {
-            GFile *from = g_file_new_for_path(source.c_str());
-            GFile *to = g_file_new_for_path(target);
-            GError *error = nullptr;
-            if (!g_file_copy(from, to, G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr, &error)) {
-                log_append(std::string(error->message) + "\n");
-                g_error_free(error);
-            }
-            g_object_unref(from);
-            g_object_unref(to);
+            // The message names the file that failed, the copy or the console's file.
+            std::string reason;
+            if (!file_copy_whole(source, target, &reason))
+                log_append(reason + "\n");
             g_free(target);
         }
     }

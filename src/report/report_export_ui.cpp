@@ -2,12 +2,14 @@
 // interactive list, both through the generic save dialog.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/report_html.h"
 #include "report/report_model.h"
 #include "report/report_view.h"
 #include "shell/app_state.h"
+#include "shell/file_writer.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
 #include "shell/text_encoding.h"
@@ -50,6 +52,9 @@ std::string chosen_file(GtkWidget *dialog)
     g_free(file);
     return s;
 }
+
+// The writer's "<path>: <why>" as a line of the System Log under the failure it explains.
+std::string reason_line(const std::string &reason) { return reason.empty() ? reason : reason + "\n"; }
 
 void on_save_a_copy_activate(GtkMenuItem *, gpointer) { report_save_text(); }
 
@@ -96,8 +101,9 @@ void report_save_text()
             gtk_text_buffer_get_bounds(buffer, &start, &end);
             text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
         }
-        if (file.empty() || !g_file_set_contents(file.c_str(), text ? text : "", -1, nullptr))
-            log_append(_("Could not save report to file\n"));
+        std::string reason;
+        if (file.empty() || !file_write_whole(file, std::string_view(text ? text : ""), &reason))
+            log_append(_("Could not save report to file\n") + reason_line(reason));
         g_free(text);
     }
     gtk_widget_destroy(dialog);
@@ -136,9 +142,11 @@ void report_save_html()
     std::string page = report_html_page(tape_name, rows);
 
     // Written whole or not at all, so a failure leaves no partial page behind.
-    if (file.empty() || !g_file_set_contents(file.c_str(), page.data(), static_cast<gssize>(page.size()), nullptr)) {
-        status_set(_(" Could not save report. Check write and sharing permissions!"));
-        log_append(_("Could not save report to HTML file\n"));
+    std::string reason;
+    if (file.empty() || !file_write_whole(file, page, &reason)) {
+        const std::string cause = reason.empty() ? "" : " (" + reason + ")";
+        status_set(_(" Could not save report. Check write and sharing permissions!") + cause);
+        log_append(_("Could not save report to HTML file\n") + reason_line(reason));
     }
     gtk_widget_destroy(dialog);
 }

@@ -5,6 +5,7 @@
 #include "tape/analysis_view.h"
 
 #include "shell/app_state.h"
+#include "shell/file_writer.h"
 #include "shell/i18n.h"
 #include "shell/menus.h"
 #include "shell/text_encoding.h"
@@ -523,13 +524,23 @@ void analysis_snapshot_save()
                                                  0, 0, 0, width, height)) {
             log_append("Failed to transfer data to pixbuf");
             log_append("\n");
-        } else {
+        } else if (file) {
+            // Made in memory and written through the writer: a failure leaves no half picture
+            // and an earlier file of that name as it was.
             GError *error = nullptr;
-            if (file && !gdk_pixbuf_save(picture, file, "png", &error, nullptr)) {
-                log_append(error->message);
+            gchar *png = nullptr;
+            gsize png_size = 0;
+            std::string reason;
+            if (!gdk_pixbuf_save_to_buffer(picture, &png, &png_size, "png", &error, nullptr)) {
+                log_append(error ? error->message : "");
                 log_append("\n");
-                g_error_free(error);
+            } else if (!file_write_whole(file, std::string_view(png, png_size), &reason)) {
+                log_append(reason);
+                log_append("\n");
             }
+            if (error)
+                g_error_free(error);
+            g_free(png);
         }
         if (picture)
             g_object_unref(picture);

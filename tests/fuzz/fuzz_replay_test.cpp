@@ -1,6 +1,7 @@
 // Every input that once broke a fuzz harness (a crash, a time-out, too much memory or a broken
-// property), run again through the same harness; and the test fixtures and samples through
-// every harness, so that a change that breaks a property on real data shows without fuzzing.
+// property), run again through the same harness, with the seeds made by hand; and the test
+// fixtures and samples through every harness, so that a change that breaks a property on real
+// data shows without fuzzing.
 #include "fuzz_targets.h"
 #include "harness_support.h"
 
@@ -63,6 +64,14 @@ class fuzz_replay : public ::testing::TestWithParam<fuzz_target>
 TEST_P(fuzz_replay, kept_inputs_pass)
 {
     for (const fs::path &file : files_in(fs::path(FUZZ_REGRESSIONS_DIR) / GetParam().name))
+        EXPECT_EQ(run(GetParam(), file), "") << file;
+}
+
+// The few seeds made by hand for a target (fuzz/seeds/<target>/), each a case the fixtures do
+// not give it.
+TEST_P(fuzz_replay, hand_made_seeds_pass)
+{
+    for (const fs::path &file : files_in(fs::path(FUZZ_SEEDS_DIR) / GetParam().name))
         EXPECT_EQ(run(GetParam(), file), "") << file;
 }
 

@@ -12,6 +12,8 @@
 #include "options/options_ui.h"
 #include "shell/app_state.h"
 #include "shell/ui_helpers.h"
+#include "save_destinations.h"
+#include "small_fs.h"
 #include "ui_support.h"
 
 namespace {
@@ -162,8 +164,74 @@ TEST(options_file, unreadable_file_is_ignored_and_save_failure_is_told)
     EXPECT_EQ(ui::text_view_text("textview_log").find("Options loaded from"), std::string::npos);
 
     ui::click("button_options_save_config");
-    EXPECT_EQ(ui::status_text(), " Options could not be saved to file");
+    EXPECT_EQ(ui::status_text(),
+              std::string(" Options could not be saved to file (") + config.ini + ": " + g_strerror(EISDIR) + ")");
     EXPECT_TRUE(g_file_test(config.ini.c_str(), G_FILE_TEST_IS_DIR));
+}
+
+TEST(options_file, save_replaces_a_link_at_user_ini_and_refuses_what_is_no_file)
+{
+    config_home config;
+    start(config);
+    set_active("checkbutton_debug", true);
+    for (const save_destination_case &c : save_destination_cases()) {
+        g_remove(config.ini.c_str());
+        ASSERT_TRUE(save_destination_make(config.ini, c.kind)) << c.what;
+        ui::click("button_options_save_config");
+        if (c.reason.empty()) {
+            EXPECT_EQ(ui::status_text(), " Options saved to file") << c.what;
+            EXPECT_FALSE(g_file_test(config.ini.c_str(), G_FILE_TEST_IS_SYMLINK)) << c.what;
+            EXPECT_NE(ui::read_file(config.ini).find("\ndebug=true\n"), std::string::npos) << c.what;
+        } else {
+            EXPECT_EQ(ui::status_text(),
+                      " Options could not be saved to file (" + config.ini + ": " + c.reason + ")");
+        }
+        EXPECT_TRUE(save_destination_kept(config.ini, c.kind)) << c.what;
+        EXPECT_TRUE(save_leftovers(config.folder).empty()) << c.what;
+        g_remove(save_link_target(config.ini).c_str());
+    }
+}
+
+TEST(options_file, a_fifo_at_user_ini_neither_holds_the_start_nor_takes_the_save)
+{
+    config_home config;
+    g_mkdir_with_parents(config.folder.c_str(), 0700);
+    ASSERT_TRUE(save_destination_make(config.ini, save_destination::fifo));
+    start(config);
+
+    expect_defaults_except(nullptr);
+    const std::string log = ui::text_view_text("textview_log");
+    EXPECT_EQ(log.find("Options loaded from"), std::string::npos);
+    EXPECT_EQ(log.find("Default options"), std::string::npos);
+    ui::click("button_options_save_config");
+    EXPECT_EQ(ui::status_text(), " Options could not be saved to file (" + config.ini + ": not a regular file)");
+    EXPECT_TRUE(save_destination_kept(config.ini, save_destination::fifo));
+}
+
+TEST(options_file, save_on_a_full_disk_keeps_the_old_file_and_tells_why)
+{
+    small_fs fs(64 * 1024, "options-full");
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    config_home config;
+    config.dir = fs.path();
+    config.folder = fs.file("dorvanefe");
+    config.ini = config.folder + "/user.ini";
+    start(config);
+    ASSERT_EQ(options_path, config.ini);
+    // The file an earlier save left: 861 bytes, with a comment of the user's.
+    const std::string saved = ui::read_file(config.ini) + "\n";
+    const std::string old = "# " + std::string(861 - saved.size() - 3, '=') + "\n" + saved;
+    ASSERT_EQ(old.size(), 861u);
+    ui::write_file(config.ini, old);
+    fs.fill();
+
+    app_state.font_name = "DejaVu Sans Mono Oblique 11";
+    ui::click("button_options_save_config");
+    EXPECT_EQ(ui::status_text(),
+              std::string(" Options could not be saved to file (") + config.ini + ": " + g_strerror(ENOSPC) + ")");
+    EXPECT_EQ(ui::read_file(config.ini), old);
+    EXPECT_TRUE(save_leftovers(config.folder).empty());
 }
 
 TEST(options_file, folder_that_cannot_be_made_falls_back_to_the_working_folder)
@@ -191,8 +259,8 @@ TEST(options_file, default_file_that_cannot_be_written_is_logged)
     start(config);
 
     EXPECT_NE(ui::text_view_text("textview_log")
-                  .find("\nDefault options could not be saved to:\n         " + config.ini +
-                        "\nTry to create the path manually and restart the application\n\n"),
+                  .find("\nDefault options could not be saved to:\n         " + config.ini + ": " +
+                        g_strerror(ENOTDIR) + "\nTry to create the path manually and restart the application\n\n"),
               std::string::npos);
     EXPECT_EQ(ui::read_file(config.folder), "not a folder");
     expect_defaults_except(nullptr);

@@ -14,6 +14,8 @@
 #include "options/scanner_store.h"
 #include "shell/app_state.h"
 #include "shell/menus.h"
+#include "save_destinations.h"
+#include "small_fs.h"
 #include "ui_support.h"
 
 namespace {
@@ -239,7 +241,53 @@ TEST(options_scanners, save_writes_the_list_in_the_working_folder)
     g_mkdir(std::string(elsewhere + "/scanners.txt").c_str(), 0700);
     ASSERT_EQ(g_chdir(elsewhere.c_str()), 0);
     scanner_list_save();
-    EXPECT_EQ(ui::status_text(), " Could not save the list of known scanners. Check write and sharing permissions!");
+    EXPECT_EQ(ui::status_text(), " Could not save the list of known scanners. Check write and sharing permissions! (" +
+                                     elsewhere + "/scanners.txt: " + g_strerror(EISDIR) + ")");
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST(options_scanners, save_replaces_a_link_and_refuses_what_is_no_file)
+{
+    start_with_list("5:a:First\n");
+    for (const save_destination_case &c : save_destination_cases()) {
+        const std::string folder = ui::make_temp_dir("dorvanefe-scanners");
+        const std::string path = folder + "/scanners.txt";
+        ASSERT_TRUE(save_destination_make(path, c.kind)) << c.what;
+        ASSERT_EQ(g_chdir(folder.c_str()), 0);
+        scanner_list_save();
+        if (c.reason.empty()) {
+            EXPECT_EQ(ui::status_text(), " The list of known scanners was saved") << c.what;
+            EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) << c.what;
+            EXPECT_EQ(ui::read_file(path), "10:c64:CBM ROM loader\n5:a:First\n") << c.what;
+        } else {
+            EXPECT_EQ(ui::status_text(),
+                      " Could not save the list of known scanners. Check write and sharing permissions! (" + path +
+                          ": " + c.reason + ")");
+        }
+        EXPECT_TRUE(save_destination_kept(path, c.kind)) << c.what;
+        EXPECT_TRUE(save_leftovers(folder).empty()) << c.what;
+    }
+}
+
+TEST(options_scanners, save_on_a_full_disk_keeps_the_old_list_and_tells_why)
+{
+    small_fs fs(64 * 1024, "scanners-full");
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string old = "10:c64:CBM ROM loader\n5:a:First\n";
+    ui::write_file(fs.file("scanners.txt"), old);
+    ui::start_options options;
+    options.console_dir = fs.path();
+    ui::start_app(options);
+    ASSERT_EQ(rows().size(), 2u);
+    activate_popup_item("popupmenuitem_manually_add_a_scanner");
+    fs.fill();
+
+    activate_popup_item("popupmenuitem_save_current_list");
+    EXPECT_EQ(ui::status_text(), " Could not save the list of known scanners. Check write and sharing permissions! (" +
+                                     fs.file("scanners.txt") + ": " + g_strerror(ENOSPC) + ")");
+    EXPECT_EQ(ui::read_file(fs.file("scanners.txt")), old);
+    EXPECT_TRUE(save_leftovers(fs.path()).empty());
     EXPECT_EQ(rows().size(), 3u);
 }
 

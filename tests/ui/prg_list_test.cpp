@@ -18,6 +18,8 @@
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/ui_helpers.h"
+#include "save_destinations.h"
+#include "small_fs.h"
 #include "ui_support.h"
 
 namespace
@@ -731,11 +733,56 @@ TEST_F(prg_list, save_a_copy_writes_the_selected_file_and_logs_a_failure)
     gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_save_a_copy")));
     gtk_widget_destroy(menu);
     ASSERT_TRUE(failing.answered);
-    const std::string log = view_text("textview_log");
-    EXPECT_GT(log.size(), 1u);
-    EXPECT_EQ(log.back(), '\n');
+    EXPECT_EQ(view_text("textview_log"), folder + ": " + g_strerror(EISDIR) + "\n");
     EXPECT_FALSE(g_file_test(failing.path.c_str(), G_FILE_TEST_EXISTS));
     app_state.report_dir.clear();
+}
+
+TEST_F(prg_list, save_a_copy_replaces_a_link_refuses_a_fifo_and_keeps_the_old_file_on_a_full_disk)
+{
+    set_page(0);
+    move_cursor_to("alpha.prg");
+    ASSERT_TRUE(wait_until([] { return entry_text("textentry_prg_hexview_filename") == "alpha.prg"; }));
+    GtkWidget *menu = popupmenu_prg_handlers_build();
+    auto save_copy_as = [menu](const std::string &path) {
+        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget("textview_log"))), "", 0);
+        chooser_answer answer;
+        answer.path = path;
+        answer.replace_existing = true;
+        answer.arm();
+        gtk_menu_item_activate(GTK_MENU_ITEM(find_widget(menu, "popupmenuitem_save_a_copy")));
+        EXPECT_TRUE(answer.answered) << path;
+        EXPECT_NE(answer.seen_question, "") << "the dialog did not ask before replacing " << path;
+    };
+
+    for (const save_destination_case &c : save_destination_cases()) {
+        if (c.kind == save_destination::folder)
+            continue; // the dialog opens a folder whose name is typed in
+        const std::string folder = ui::make_temp_dir("prg-copy");
+        const std::string path = join(folder, "copy.prg");
+        ASSERT_TRUE(save_destination_make(path, c.kind)) << c.what;
+        save_copy_as(path);
+        if (c.reason.empty()) {
+            EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) << c.what;
+            EXPECT_EQ(read_file(path), hello_basic) << c.what;
+            EXPECT_EQ(view_text("textview_log"), "") << c.what;
+        } else {
+            EXPECT_EQ(view_text("textview_log"), path + ": " + c.reason + "\n");
+        }
+        EXPECT_TRUE(save_destination_kept(path, c.kind)) << c.what;
+        EXPECT_TRUE(save_leftovers(folder).empty()) << c.what;
+    }
+
+    small_fs fs(64 * 1024, "prg-copy-full");
+    if (fs.ok()) {
+        write_file(fs.file("copy.prg"), "an earlier copy");
+        fs.fill();
+        save_copy_as(fs.file("copy.prg"));
+        EXPECT_EQ(view_text("textview_log"), fs.file("copy.prg") + ": " + g_strerror(ENOSPC) + "\n");
+        EXPECT_EQ(read_file(fs.file("copy.prg")), "an earlier copy");
+        EXPECT_TRUE(save_leftovers(fs.path()).empty());
+    }
+    gtk_widget_destroy(menu);
 }
 
 TEST_F(prg_list, a_file_name_in_iso_8859_1_is_listed_and_named_as_text)

@@ -16,6 +16,9 @@
 #include "report/report_view.h"
 #include "shell/app_state.h"
 #include "shell/ui_helpers.h"
+#include "save_answer.h"
+#include "save_destinations.h"
+#include "small_fs.h"
 #include "ui_support.h"
 
 namespace {
@@ -677,12 +680,93 @@ TEST_F(report_view, exports_that_cannot_be_written_tell_the_user)
     save_where_nothing_can_be_written("Save report to text file", "copy.txt");
     report_save_text();
     EXPECT_EQ(ui::window_titled("Save report to text file"), nullptr);  // destroyed as usual
-    EXPECT_NE(ui::text_view_text("textview_log").find("Could not save report to file\n"), std::string::npos);
+    // The fixed line, then the file and the system's reason.
+    const std::string log = ui::text_view_text("textview_log");
+    const std::string told = "Could not save report to file\n/proc/copy.txt: ";
+    const std::size_t at = log.find(told);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::size_t reason_end = log.find('\n', at + told.size());
+    EXPECT_NE(reason_end, std::string::npos) << log;
+    EXPECT_GT(reason_end, at + told.size()) << "no reason given: " << log;
 
     save_where_nothing_can_be_written("Save report to HTML file", "summary.html");
     report_save_html();
-    EXPECT_EQ(ui::status_text(), " Could not save report. Check write and sharing permissions!");
-    EXPECT_NE(ui::text_view_text("textview_log").find("Could not save report to HTML file\n"), std::string::npos);
+    const std::string status = ui::status_text();
+    EXPECT_EQ(status.rfind(" Could not save report. Check write and sharing permissions! (/proc/summary.html: ", 0), 0u)
+        << status;
+    EXPECT_TRUE(status.ends_with(")")) << status;
+    EXPECT_NE(ui::text_view_text("textview_log").find("Could not save report to HTML file\n/proc/summary.html: "),
+              std::string::npos);
+}
+
+struct export_case {
+    const char *title;
+    void (*save)();
+    const char *failure_line;  // the System Log's line before the reason
+    const char *failure_status; // the status bar's text before the reason, or null
+    const char *begins;        // what a written export begins with
+};
+const export_case exports[] = {
+    {"Save report to text file", report_save_text, "Could not save report to file\n", nullptr, "Shown text"},
+    {"Save report to HTML file", report_save_html, "Could not save report to HTML file\n",
+     " Could not save report. Check write and sharing permissions!", "<!DOCTYPE html>"},
+};
+
+void expect_failure_told(const export_case &e, const std::string &reason)
+{
+    EXPECT_NE(ui::text_view_text("textview_log").find(e.failure_line + reason + "\n"), std::string::npos)
+        << e.title << ": " << ui::text_view_text("textview_log");
+    if (e.failure_status) {
+        EXPECT_EQ(ui::status_text(), e.failure_status + (" (" + reason + ")"));
+    }
+}
+
+TEST_F(report_view, exports_replace_a_link_and_refuse_a_fifo)
+{
+    run_test(fixture("report-layout.txt"));
+    ui::text_view_set_text("textview_report", "Shown text\n");
+    for (const export_case &e : exports)
+        for (const save_destination_case &c : save_destination_cases()) {
+            if (c.kind == save_destination::folder)
+                continue;  // the dialog opens a folder whose name is typed in
+            const std::string folder = ui::make_temp_dir("report-export");
+            const std::string path = folder + "/export";
+            ASSERT_TRUE(save_destination_make(path, c.kind));
+            ui::text_view_set_text("textview_log", "");
+            bool asked = false;
+            ui::save_replacing(e.title, folder, "export", &asked);
+            e.save();
+            EXPECT_TRUE(asked) << e.title << ", " << c.what;
+            if (c.reason.empty()) {
+                EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) << e.title;
+                EXPECT_EQ(ui::read_file(path).rfind(e.begins, 0), 0u) << e.title;
+            } else {
+                expect_failure_told(e, path + ": " + c.reason);
+            }
+            EXPECT_TRUE(save_destination_kept(path, c.kind)) << e.title << ", " << c.what;
+            EXPECT_TRUE(save_leftovers(folder).empty()) << e.title << ", " << c.what;
+        }
+}
+
+TEST_F(report_view, exports_on_a_full_disk_keep_the_old_file_and_tell_why)
+{
+    small_fs fs(64 * 1024, "report-full");
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    run_test(fixture("report-layout.txt"));
+    const std::string old = "an export of an earlier run\n";
+    ui::write_file(fs.file("export"), old);
+    fs.fill();
+    for (const export_case &e : exports) {
+        ui::text_view_set_text("textview_log", "");
+        bool asked = false;
+        ui::save_replacing(e.title, fs.path(), "export", &asked);
+        e.save();
+        EXPECT_TRUE(asked) << e.title;
+        expect_failure_told(e, fs.file("export") + ": " + g_strerror(ENOSPC));
+        EXPECT_EQ(ui::read_file(fs.file("export")), old) << e.title;
+        EXPECT_TRUE(save_leftovers(fs.path()).empty()) << e.title;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // dorvane-tapencode: records PRG files on a TAP or DMP image the way the Commodore ROM
 // routines save them (or as Turbo Tape 250), optionally with faults, for test fixtures and
 // sample tapes.
+#include "shell/file_writer.h"
 #include "tape/cbm_rom_encode.h"
 #include "tape/tape_format.h"
 #include "tape/turbotape_encode.h"
@@ -128,6 +129,8 @@ int fail(const std::string &message)
 
 int main(int argc, char **argv)
 {
+    // Interrupted while writing: the half-written image is removed, the earlier one stays.
+    file_writer_cleanup_on_signals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string output;
     int version = 1;
@@ -249,9 +252,8 @@ int main(int argc, char **argv)
         cbm_track_speed_change(track, speed);
     const std::vector<std::uint8_t> image =
         dmp ? cbm_track_to_dmp(track) : cbm_track_to_tap(track, static_cast<std::uint8_t>(version));
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out.flush())
-        return fail("cannot write " + output);
+    std::string reason;
+    if (!file_write_whole(output, image, &reason))
+        return fail("cannot write " + reason);
     return 0;
 }

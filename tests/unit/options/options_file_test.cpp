@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <string>
 
+#include "save_destinations.h"
+#include "shell/file_writer.h"
+#include "scratch_dir.h"
+#include "small_fs.h"
+
 namespace {
 
 std::size_t key_index(const char *key)
@@ -171,4 +176,54 @@ TEST(options_folder_resolve, created_private_or_falls_back)
     g_rmdir(config.c_str());
     g_rmdir(base);
     g_free(base);
+}
+
+TEST(options_text_write, replaces_a_link_at_user_ini_and_refuses_what_is_no_file)
+{
+    for (const save_destination_case &c : save_destination_cases()) {
+        scratch_dir dir("options-file");
+        const std::string ini = dir.file("user.ini");
+        ASSERT_TRUE(save_destination_make(ini, c.kind)) << c.what;
+        std::string reason;
+        const bool written = options_text_write(ini, options_default_text, &reason);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(written) << c.what << ": " << reason;
+            EXPECT_EQ(file_destination_at(ini), file_destination::regular) << c.what;
+            const auto saved = dir.read("user.ini");
+            EXPECT_EQ(std::string(saved->begin(), saved->end()), options_default_text) << c.what;
+        } else {
+            EXPECT_FALSE(written) << c.what;
+            EXPECT_EQ(reason, ini + ": " + c.reason);
+        }
+        EXPECT_TRUE(save_destination_kept(ini, c.kind)) << c.what;
+        EXPECT_TRUE(save_leftovers(dir.path()).empty()) << c.what;
+    }
+}
+
+TEST(options_text_write, a_full_disk_leaves_the_old_user_ini_byte_for_byte)
+{
+    small_fs fs(64 * 1024, "options-full");
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    // An earlier save with a comment of the user's: 861 bytes, the font line last.
+    options_values earlier;
+    earlier.tolerance = 12;
+    earlier.font = "DejaVu Sans Mono Oblique 11";
+    const std::string saved = options_text_build(earlier);
+    const std::string old = "# " + std::string(861 - saved.size() - 3, '=') + "\n" + saved;
+    ASSERT_EQ(old.size(), 861u);
+    ASSERT_TRUE(options_text_write(fs.file("user.ini"), old));
+    fs.fill();
+
+    options_values now = earlier;
+    now.font = "Monospace 9";
+    std::string reason;
+    EXPECT_FALSE(options_text_write(fs.file("user.ini"), options_text_build(now), &reason));
+    EXPECT_EQ(reason, fs.file("user.ini") + ": " + g_strerror(ENOSPC));
+    gchar *contents = nullptr;
+    gsize length = 0;
+    ASSERT_TRUE(g_file_get_contents(fs.file("user.ini").c_str(), &contents, &length, nullptr));
+    EXPECT_EQ(std::string(contents, length), old);
+    g_free(contents);
+    EXPECT_TRUE(save_leftovers(fs.path()).empty());
 }

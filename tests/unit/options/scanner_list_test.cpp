@@ -7,6 +7,11 @@
 
 #include <string>
 
+#include "save_destinations.h"
+#include "scratch_dir.h"
+#include "shell/file_writer.h"
+#include "small_fs.h"
+
 TEST(scanner_line_parse, lines_of_the_file)
 {
     struct line_case {
@@ -116,4 +121,51 @@ TEST(scanner_file, write_then_read_and_failures)
     g_remove(path.c_str());
     g_rmdir(dir);
     g_free(dir);
+}
+
+TEST(scanner_file, a_save_replaces_a_link_and_refuses_what_is_no_file)
+{
+    const std::vector<scanner_row> rows = {{true, 7, "nova", "Novaload"}};
+    for (const save_destination_case &c : save_destination_cases()) {
+        scratch_dir dir("scanner-list");
+        const std::string path = dir.file("scanners.txt");
+        ASSERT_TRUE(save_destination_make(path, c.kind)) << c.what;
+        std::string reason;
+        const bool written = scanner_file_write(path, rows, &reason);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(written) << c.what << ": " << reason;
+            EXPECT_EQ(file_destination_at(path), file_destination::regular) << c.what;
+            const auto back = scanner_file_read(path);
+            ASSERT_TRUE(back.has_value()) << c.what;
+            EXPECT_EQ(back->size(), 1u) << c.what;
+        } else {
+            EXPECT_FALSE(written) << c.what;
+            EXPECT_EQ(reason, path + ": " + c.reason);
+            // Nor is it read: a FIFO would hold the reader until someone writes to it.
+            EXPECT_FALSE(scanner_file_read(path).has_value()) << c.what;
+        }
+        EXPECT_TRUE(save_destination_kept(path, c.kind)) << c.what;
+        EXPECT_TRUE(save_leftovers(dir.path()).empty()) << c.what;
+    }
+}
+
+TEST(scanner_file, a_full_disk_leaves_the_old_list_byte_for_byte)
+{
+    small_fs fs(64 * 1024, "scanners-full");
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string old = "10:c64:CBM ROM loader\n9:turbo:Turbo Tape 250\n4:nova:Novaload\n";
+    ASSERT_TRUE(g_file_set_contents(fs.file("scanners.txt").c_str(), old.c_str(), -1, nullptr));
+    fs.fill();
+
+    std::vector<scanner_row> rows = *scanner_file_read(fs.file("scanners.txt"));
+    rows.push_back({true, 2, "added", "A scanner added by hand"});
+    std::string reason;
+    EXPECT_FALSE(scanner_file_write(fs.file("scanners.txt"), rows, &reason));
+    EXPECT_EQ(reason, fs.file("scanners.txt") + ": " + g_strerror(ENOSPC));
+    gchar *contents = nullptr;
+    ASSERT_TRUE(g_file_get_contents(fs.file("scanners.txt").c_str(), &contents, nullptr, nullptr));
+    EXPECT_EQ(std::string(contents), old);
+    g_free(contents);
+    EXPECT_TRUE(save_leftovers(fs.path()).empty());
 }
