@@ -315,12 +315,22 @@ bool file_write_whole(const std::string &path, std::string_view text, std::strin
 
 bool file_copy_whole(const std::string &source, const std::string &destination, std::string *reason)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a FIFO at the source's name is refused instead of
+    // holding the caller until someone writes into it.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
         if (reason)
             *reason = path_message(source, g_strerror(errno));
         return false;
     }
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (reason)
+            *reason = path_message(source, S_ISDIR(st.st_mode) ? g_strerror(EISDIR) : _("not a regular file"));
+        ::close(in);
+        return false;
+    }
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
     file_writer out(destination);
     std::vector<std::uint8_t> piece(buffer_size);
     bool ok = out.is_open();

@@ -192,6 +192,10 @@ TEST(file_writer, copies_a_file_whole_and_names_a_missing_source)
     EXPECT_EQ(dir.read("to.prg"), content);
     EXPECT_FALSE(file_copy_whole(dir.file("absent.prg"), dir.file("to.prg"), &reason));
     EXPECT_EQ(reason, dir.file("absent.prg") + ": " + g_strerror(ENOENT));
+    // A FIFO in the console's prg folder must not hold the window until someone writes into it.
+    ASSERT_EQ(mkfifo(dir.file("fifo.prg").c_str(), 0600), 0);
+    EXPECT_FALSE(file_copy_whole(dir.file("fifo.prg"), dir.file("to.prg"), &reason));
+    EXPECT_EQ(reason, dir.file("fifo.prg") + ": not a regular file");
     EXPECT_EQ(dir.read("to.prg"), content);
 }
 
