@@ -1,5 +1,5 @@
 // The pulse-length histogram of any image, for the whole image and for a stretch of offsets:
-// its counts are those of the pulses the pulse reader gives in that stretch (worked out here
+// its counts are those of the pulses the wave reader gives in that stretch (worked out here
 // one pulse at a time), a stretch outside the image counts nothing, the peaks lie inside the
 // lengths with a width, and every caption line is UTF-8 without a NUL.
 //
@@ -19,7 +19,7 @@ namespace
 
 constexpr std::uint16_t dmp_overflow_sample = 0xFFFF;
 
-// The histogram the pulse reader gives for the pulses that start in range. On a DMP image the
+// The histogram the wave reader gives for the pulses that start in range (half waves in pairs). On a DMP image the
 // samples after an overflow sample carry its pulse on: the pulse counts once, where it begins.
 tape_histogram reference_count(std::span<const std::uint8_t> image, const tape_offset_range &range)
 {
@@ -30,7 +30,7 @@ tape_histogram reference_count(std::span<const std::uint8_t> image, const tape_o
     const bool dmp = tape_header_is_dmp(header);
     const bool tap_v0 = !dmp && header.version == 0;
     bool carried = false;
-    tape_pulse_reader reader(image, header);
+    tape_wave_reader reader(image, header);
     tape_pulse pulse;
     while (reader.next(pulse)) {
         const bool continues = carried;

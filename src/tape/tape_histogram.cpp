@@ -122,6 +122,17 @@ void count_tap(std::span<const std::uint8_t> image, const tape_header &header, s
     tape_pulses_walk(image, header, start, end, counting);
 }
 
+// A half-wave image: a loader hears two values as one pulse, and the peaks and the speed are
+// those of whole pulses, so the pairs are counted, each where its first half begins.
+void count_half_waves(std::span<const std::uint8_t> image, const tape_header &header, std::size_t first,
+                      std::size_t end, tape_histogram &histogram)
+{
+    tape_wave_reader reader(image, header);
+    for (tape_pulse pulse; reader.next(pulse) && pulse.position < end;)
+        if (pulse.position >= first)
+            take(pulse, false, histogram);
+}
+
 constexpr std::size_t dmp_sample_values = 0x10000;
 constexpr std::uint16_t dmp_long_slot = histogram_lengths + 1; // a sample of more than 255 units
 
@@ -239,6 +250,8 @@ tape_histogram tape_histogram_count(std::span<const std::uint8_t> image, const t
         return histogram;
     if (tape_header_is_dmp(header))
         count_dmp(image, header, first, end, histogram);
+    else if (tape_header_is_half_waves(header))
+        count_half_waves(image, header, first, end, histogram);
     else
         count_tap(image, header, first, end, histogram);
     return histogram;

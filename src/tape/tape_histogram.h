@@ -40,8 +40,9 @@ struct tape_histogram {
     std::uint64_t highest() const;
 };
 
-// Counts the pulses of image (header included) that start in range. An image too short for a
-// header has none. Linear in the image, constant memory.
+// Counts the pulses of image (header included) that start in range; a half-wave image's
+// values in pairs, the whole pulses a loader hears. An image too short for a header has none.
+// Linear in the image, constant memory.
 tape_histogram tape_histogram_count(std::span<const std::uint8_t> image, const tape_offset_range &range = {});
 // As above, with the header already parsed from image (a default one for an image too short
 // for a header, which has no pulses).

@@ -158,6 +158,20 @@ TEST(TapeHistogram, PeaksOfAnEncodedTapeSitAtTheEncodersPulseLengths)
     }
 }
 
+TEST(TapeHistogram, AHalfWaveTapeCountsTheWholePulsesALoaderHears)
+{
+    const cbm_pulse_track track = encode_track({encoding::tap_v1, 4, 3.0, 300});
+    const bytes whole = cbm_track_to_tap(track, 1);
+    const bytes halves = cbm_track_to_tap(track, 2);
+    const tape_histogram h = tape_histogram_count(halves);
+    expect_same_counts(h, tape_histogram_count(whole), "half waves");
+    const histogram_peaks from_halves = peaks_of(halves);
+    const histogram_peaks from_whole = peaks_of(whole);
+    ASSERT_TRUE(from_halves.speed_deviation && from_whole.speed_deviation);
+    EXPECT_DOUBLE_EQ(*from_halves.speed_deviation, *from_whole.speed_deviation);
+    EXPECT_LT(*from_halves.speed_deviation, -2.0) << "the tape was made 3 % fast";
+}
+
 TEST(TapeHistogram, JitteredPeaksAreWideAndCentredOnTheIdeals)
 {
     // Every pulse up to J units off, evenly: 2J + 1 lengths stand about equally high. At J = 7
