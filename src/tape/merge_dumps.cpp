@@ -512,7 +512,7 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
 {
     // Reading counts once and scanning once for every byte.
     std::uint64_t total = 0;
-    std::vector<file_handle> files;
+    std::vector<tape_file_handle> files;
     std::vector<long> lengths;
     for (const std::string &path : paths) {
         tape_source source;
