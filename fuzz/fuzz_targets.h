@@ -34,13 +34,15 @@ int fuzz_command(const std::uint8_t *data, std::size_t size);
 int fuzz_merge_dumps(const std::uint8_t *data, std::size_t size);
 // The pulse-length histogram of an image or a stretch of it, its peaks and its caption.
 int fuzz_histogram(const std::uint8_t *data, std::size_t size);
+// The checks of a report against its tape, and split, editor and repair on what they let through.
+int fuzz_report_checks(const std::uint8_t *data, std::size_t size);
 
 struct fuzz_target {
     const char *name; // also the folder name of its corpus and its kept inputs
     int (*run)(const std::uint8_t *data, std::size_t size);
 };
 
-inline constexpr std::array<fuzz_target, 14> fuzz_target_list = {{
+inline constexpr std::array<fuzz_target, 15> fuzz_target_list = {{
     {"report", fuzz_report},
     {"tape_format", fuzz_tape_format},
     {"rom_scan", fuzz_rom_scan},
@@ -55,4 +57,5 @@ inline constexpr std::array<fuzz_target, 14> fuzz_target_list = {{
     {"command", fuzz_command},
     {"merge_dumps", fuzz_merge_dumps},
     {"histogram", fuzz_histogram},
+    {"report_checks", fuzz_report_checks},
 }};
