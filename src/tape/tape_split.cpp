@@ -117,9 +117,8 @@ std::string split_points_analyze(std::vector<report_entry> &rows)
     for (const report_entry &row : rows) {
         if (row.cut_before)
             break;
-        std::string name = trimmed(row.file_name);
+        const std::string name = trimmed(without_controls(row.file_name.value_or("")));
         if (!name.empty()) {
-            name = without_controls(name);
             log += text_printf("0x%X\t\t%s\n", static_cast<unsigned>(tape_header_size), name.c_str());
             break;
         }
