@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "tape_tools_fixture.h"
 
@@ -140,6 +141,29 @@ TEST_F(editor_save_test, refuses_without_changes_source_or_destination)
     EXPECT_EQ(same.status, editor_status::cannot_create_output);
     EXPECT_EQ(same.message, out_dir.file("edited_tools-four.tap") + " is the tape being read: a tool never writes over it.");
     EXPECT_EQ(source_dir.read("tools-four.tap"), image);
+}
+
+TEST_F(editor_save_test, refuses_a_fifo_or_a_folder_at_the_outputs_name)
+{
+    const std::string output = out_dir.file("edited_tools-four.tap");
+    struct destination_case {
+        const char *what;
+        int (*make)(const char *path);
+        std::string reason;
+    } cases[] = {
+        // opened for writing, a FIFO without a reader would hold the tool for ever
+        {"a FIFO", [](const char *path) { return mkfifo(path, 0600); }, "not a regular file"},
+        {"a folder", [](const char *path) { return g_mkdir(path, 0700); }, g_strerror(EISDIR)},
+    };
+    for (const destination_case &c : cases) {
+        ASSERT_EQ(c.make(output.c_str()), 0) << c.what;
+        const editor_result result = editor_save(four_rows({false, true, false, false}), tape, out_dir.path());
+        EXPECT_EQ(result.status, editor_status::cannot_create_output) << c.what;
+        EXPECT_EQ(result.message, output + ": " + c.reason) << c.what;
+        EXPECT_EQ(file_destination_at(output), file_destination::not_regular) << c.what;
+        EXPECT_EQ(out_dir.names(), std::vector<std::string>{"edited_tools-four.tap"}) << c.what;
+        g_remove(output.c_str());
+    }
 }
 
 TEST_F(editor_save_test, replaces_a_link_at_the_name_or_asked_not_to_leaves_the_earlier_file)
