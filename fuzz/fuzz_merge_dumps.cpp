@@ -355,10 +355,10 @@ int fuzz_merge_dumps(const std::uint8_t *data, std::size_t size)
         expected = merge_status::duplicate_dump;
     else if (trapped && (trap == trap_kind::hard_link_to_dump || trap == trap_kind::symlink_to_base))
         expected = merge_status::output_is_input;
+    else if (trapped && trap == trap_kind::folder)
+        expected = merge_status::cannot_write; // the output's name is taken before the dumps are read
     else if (!std::all_of(images.begin(), images.end(), [](const bytes &b) { return known_tape(b); }))
         expected = merge_status::cannot_read;
-    else if (trapped && trap == trap_kind::folder)
-        expected = merge_status::cannot_write;
 
     merge_request request;
     request.dumps = paths;
@@ -377,7 +377,9 @@ int fuzz_merge_dumps(const std::uint8_t *data, std::size_t size)
         FUZZ_CHECK(fuzz_utf8_valid(outcome.log) && outcome.log.find('\0') == std::string::npos,
                    "the log is UTF-8 without NUL");
         const bool written = outcome.status == merge_status::done;
-        if (outcome.status == merge_status::done || outcome.status == merge_status::cannot_write) {
+        // A name refused before the dumps were read leaves no log; a write that failed, the whole log.
+        if (outcome.status == merge_status::done ||
+            (outcome.status == merge_status::cannot_write && !outcome.log.empty())) {
             const std::size_t lines =
                 static_cast<std::size_t>(std::count(outcome.log.begin(), outcome.log.end(), '\n'));
             FUZZ_CHECK(lines == outcome.plan.files.size() + 1 + (written ? 1 : 0) &&

@@ -36,13 +36,15 @@ int fuzz_merge_dumps(const std::uint8_t *data, std::size_t size);
 int fuzz_histogram(const std::uint8_t *data, std::size_t size);
 // The one writer on real files: pieces, patches, names and what lies at them.
 int fuzz_file_writer(const std::uint8_t *data, std::size_t size);
+// The checks of a report against its tape, and split, editor and repair on what they let through.
+int fuzz_report_checks(const std::uint8_t *data, std::size_t size);
 
 struct fuzz_target {
     const char *name; // also the folder name of its corpus and its kept inputs
     int (*run)(const std::uint8_t *data, std::size_t size);
 };
 
-inline constexpr std::array<fuzz_target, 15> fuzz_target_list = {{
+inline constexpr std::array<fuzz_target, 16> fuzz_target_list = {{
     {"report", fuzz_report},
     {"tape_format", fuzz_tape_format},
     {"rom_scan", fuzz_rom_scan},
@@ -58,4 +60,5 @@ inline constexpr std::array<fuzz_target, 15> fuzz_target_list = {{
     {"merge_dumps", fuzz_merge_dumps},
     {"histogram", fuzz_histogram},
     {"file_writer", fuzz_file_writer},
+    {"report_checks", fuzz_report_checks},
 }};

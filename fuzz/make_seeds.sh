@@ -57,6 +57,23 @@ done
 { cat "$data/tools-demo-report.txt"; printf '%s' "$sep"; head -c 2020 "$data/rom-tape-v1.tap"; } \
   >"$out/tape_tools/tools-demo.with-report"
 
+# The report checks: each fixture report over its whole tape (it fits) and over the shortened
+# one (it does not), the reports that once made repair and edit drop entries over their tapes,
+# and every report alone (over a tape made to its size).
+for f in "$data"/*.tap; do
+  report="$f.dvreport.txt"
+  [ -f "$report" ] || continue
+  name=$(basename "$f")
+  { cat "$report"; printf '%s' "$sep"; cat "$f"; printf '\x00\x00\x00\x00\x42\x02\x00\x00'; } \
+    >"$out/report_checks/$name.fits"
+  { cat "$report"; printf '%s' "$sep"; cat "$out/tapes/$name"; } >"$out/report_checks/$name.shortened"
+done
+{ cat "$data/report-twin-outside-the-tape.txt"; printf '%s' "$sep"; cat "$data/faulty-first-copy.tap"; \
+  printf '\x00\x00\x00\x00\x00\x00\x00\x00'; } >"$out/report_checks/twin-outside-the-tape"
+{ cat "$data/report-entry-ends-before-it-starts.txt"; printf '%s' "$sep"; cat "$data/noise-between-files.tap"; \
+  printf '\x00\x00\x00\x00\x42\x00\x00\x00'; } >"$out/report_checks/entry-ends-before-it-starts"
+cp "$data"/*.dvreport.txt "$data"/report-*.txt "$data"/tools-demo-report.txt "$out/report_checks/"
+
 # Merge Dumps. Its 45 control bytes end every input; merge_controls prints them from values
 # given in the order the harness takes them (hex, the rest 0): the mode byte, then for each
 # dump its recording byte, the four bytes of its damage word (highest first) and two bytes for

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,12 +184,23 @@ bool file_writer::open(const std::string &path)
     }
 
     std::string temp = temp_template(path);
+    // A termination signal between the file's creation and its note in the pending slots would
+    // leave it behind: the signals that clean up wait until it is noted.
+    sigset_t cleanup_signals, before;
+    sigemptyset(&cleanup_signals);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&cleanup_signals, signal_number);
+    pthread_sigmask(SIG_BLOCK, &cleanup_signals, &before);
     // 0666 less the umask, as a plain create would give.
     fd_ = g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0666);
+    const int create_error = errno;
+    if (fd_ >= 0) {
+        temp_path_ = std::move(temp);
+        slot_ = pending_add(temp_path_);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd_ < 0)
-        return fail(errno);
-    temp_path_ = std::move(temp);
-    slot_ = pending_add(temp_path_);
+        return fail(create_error);
     if (keep_mode_ && ::fchmod(fd_, mode_) != 0) {
         // A file of another owner keeps what permissions it can; the content is what counts.
         keep_mode_ = false;

@@ -1,6 +1,9 @@
 // CBM file repair: pairing of the ROM-loader copies, faulty regions and the repaired tape.
 #include "tape/cbm_repair.h"
 
+#include <glib.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -10,6 +13,7 @@
 #include "shell/i18n.h"
 #include "tape/cbm_rom_format.h"
 #include "tape/tape_format.h"
+#include "tape/tape_report_check.h"
 #include "tape/tape_tools_io.h"
 
 namespace {
@@ -196,8 +200,49 @@ void repair_chain_select_all(repair_region &region)
     region.chain_size = repair_chain_size(region);
 }
 
+std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
+                                                const repair_state_record &state)
+{
+    std::unordered_map<int, const report_entry *> by_index;
+    by_index.reserve(rows.size());
+    for (const report_entry &row : rows)
+        by_index.emplace(row.index, &row);
+    for (const repair_region &region : state.regions) {
+        if (!region.fix || region.chain_rows.empty())
+            continue;
+        const auto faulty_at = by_index.find(region.faulty_index);
+        if (faulty_at == by_index.end())
+            return text_printf(_("Entry %d is not in the report."), region.faulty_index);
+        const auto twin_at = by_index.find(region.healthy_index);
+        if (twin_at == by_index.end())
+            return text_printf(_("Entry %d, the twin of entry %d, is not in the report."), region.healthy_index,
+                               region.faulty_index);
+        const report_entry &faulty = *faulty_at->second;
+        const report_entry &twin = *twin_at->second;
+        if (faulty.data_start < faulty.offset || faulty.data_start > faulty.end_offset)
+            return text_printf(_("Entry %d has its data at offset %ld, outside the entry (offsets %ld to %ld)."),
+                               faulty.index, faulty.data_start, faulty.offset, faulty.end_offset);
+        const long twin_last = twin.data_end + twin_data_extra - 1;
+        if (twin.data_start < twin.offset || twin.data_end < twin.data_start || twin_last > twin.end_offset)
+            return text_printf(
+                _("Entry %d has its data and checkbyte at offsets %ld to %ld, outside the entry (offsets %ld to %ld)."),
+                twin.index, twin.data_start, twin_last, twin.offset, twin.end_offset);
+        // A header's bytes in place of a data block (or the other way round) would load garbage.
+        if (entry_is_rom_header(faulty) && !entry_is_rom_header(twin))
+            return text_printf(_("Entry %d is a header and its twin, entry %d, is not."), faulty.index, twin.index);
+        if (!entry_is_rom_header(faulty) && (!entry_is_rom_copy(twin) || entry_is_rom_header(twin)))
+            return text_printf(_("Entry %d holds data and its twin, entry %d, does not."), faulty.index, twin.index);
+    }
+    return std::nullopt;
+}
+
+std::string repair_output_name(const std::string &tape_file)
+{
+    return text_printf(_("repaired_%s"), tape_base_name(tape_file).c_str());
+}
+
 repair_result repair_write(const std::vector<report_entry> &rows, const repair_state_record &state,
-                           const std::string &tape_file, const std::string &out_dir)
+                           const std::string &tape_file, const std::string &out_dir, existing_output existing)
 {
     repair_result result;
     if (state.fixable_count == 0) {
@@ -207,12 +252,28 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
     tape_source source;
     if (!tape_source_open(tape_file, source)) {
         result.status = repair_status::cannot_open_source;
+        result.message = tape_file + ": " + g_strerror(errno);
         return result;
     }
-    result.output_name = text_printf(_("repaired_%s"), tape_base_name(tape_file).c_str());
-    tape_output out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
-    if (!out.file) {
+    result.output_name = repair_output_name(tape_file);
+    std::optional<std::string> problem = report_entries_check(rows, source.length);
+    if (!problem)
+        problem = repair_regions_check(rows, state);
+    if (problem) {
+        result.status = repair_status::report_refused;
+        result.message = std::move(*problem);
+        return result;
+    }
+    const std::string path = tape_output_path(out_dir, result.output_name);
+    if (existing == existing_output::refuse && tape_output_exists(path)) {
+        result.status = repair_status::output_exists;
+        result.message = path;
+        return result;
+    }
+    tape_writer out;
+    if (!out.open(path, source)) {
         result.status = repair_status::cannot_create_output;
+        result.message = out.message();
         return result;
     }
 
@@ -225,13 +286,13 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
     const long bytes_per_pulse = half_waves ? 2 : 1;
     const auto write_pulses = [&](std::span<const std::uint8_t> units) {
         if (!half_waves) {
-            tape_output_write(out, units.data(), units.size());
+            out.write(units.data(), units.size());
             return;
         }
         std::vector<std::uint8_t> halves;
         for (std::uint8_t u : units)
             tap_pulse_append(halves, u * tape_cycles_per_unit, tap_version_half_waves);
-        tape_output_write(out, halves.data(), halves.size());
+        out.write(halves.data(), halves.size());
     };
 
     // Each twin looked up once in a table: a long report has as many regions as rows.
@@ -240,41 +301,35 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
     for (const report_entry &row : rows)
         by_index.emplace(row.index, &row);
 
-    // Stretches that cannot be read are left out; the size field still matches what was written.
-    long position = 0;
-    // The source's bytes from position up to end; a stretch from its start must bring the header.
-    const auto copy_up_to = [&](long end) {
-        if (position == 0)
-            tape_source_copy_front(source, end, out);
-        else
-            tape_source_copy(source, position, end - position, out);
-    };
+    long position = 0;  // the first source byte not yet dealt with
     for (const repair_region &region : state.regions) {
         if (!region.fix || region.chain_rows.empty())
             continue;
-        long chain_start = region.chain_rows.front().data_start;
+        const long chain_start = region.chain_rows.front().data_start;
         long chain_end = region.chain_rows.front().end_offset;
         for (const repair_chain_row &row : region.chain_rows) {
             if (!row.include)
                 break;
             chain_end = row.end_offset;
         }
-        copy_up_to(chain_start);
+        // The checked entries lie in order, so the chains do too; copy() refuses anything else.
+        out.copy(source, position, chain_start - position);
         position = chain_end + 1;
 
         const auto twin = by_index.find(region.healthy_index);
         if (twin == by_index.end())
-            continue;
+            continue;  // not reached: the regions were checked above
         const report_entry *healthy = twin->second;
-        tape_source_copy(source, healthy->data_start,
-                         healthy->data_end - healthy->data_start + twin_data_extra * bytes_per_pulse, out);
+        out.copy(source, healthy->data_start,
+                 healthy->data_end - healthy->data_start + twin_data_extra * bytes_per_pulse);
         write_pulses(end_of_data_pulses);
         if (healthy->first_copy)
             write_pulses(std::vector<std::uint8_t>(repeat_trailer_pulses, trailer_pulse));
     }
-    copy_up_to(source.length);
-    tap_size_field_fix(out.file.get());
-    if (!tape_output_finish(out))
+    out.copy(source, position, source.length - position);
+    if (!out.finish_tap()) {
         result.status = repair_status::cannot_create_output;
+        result.message = out.message();
+    }
     return result;
 }

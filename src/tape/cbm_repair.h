@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/report_entry.h"
+#include "tape/tape_tools_io.h"
 
 // One entry of a faulty region's file chain, as the review page lists it.
 struct repair_chain_row {
@@ -57,18 +58,33 @@ void repair_chain_toggle(repair_region &region, std::size_t row, bool include);
 // Ticks every chain row and recomputes chain_size.
 void repair_chain_select_all(repair_region &region);
 
+// The first region to fix whose faulty copy or healthy twin the writer could not use as the
+// report gives it: the faulty copy's data start inside its entry, the twin in the report, its
+// data and checkbyte inside its entry (and so inside the tape) and of the faulty copy's kind
+// (header for header, data for data). A message naming the entry, or nullopt when all fit.
+std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
+                                                const repair_state_record &state);
+
 enum class repair_status {
     done,
-    no_file,              // nothing to repair
-    cannot_open_source,
-    cannot_create_output,  // the output could not be created or not written whole (it is removed then)
+    no_file,               // nothing to repair
+    cannot_open_source,    // message says why
+    report_refused,        // an entry or a region does not fit the tape (message names it); nothing written
+    output_exists,         // existing_output::refuse and a file is at the output's name
+    cannot_create_output,  // the output could not be made whole (message says why); nothing is left of it
 };
 
 struct repair_result {
     repair_status status = repair_status::done;
     std::string output_name;  // "repaired_" and the tape's base name
+    std::string message;      // "<path>: <reason>", or the entry that does not fit
 };
 
+// "repaired_" and the base name of tape_file.
+std::string repair_output_name(const std::string &tape_file);
+
 // Writes "repaired_<base name>" into out_dir with every region marked fix replaced by its twin.
+// Nothing is written unless every entry lies inside the tape, in order, and every region fits.
 repair_result repair_write(const std::vector<report_entry> &rows, const repair_state_record &state,
-                           const std::string &tape_file, const std::string &out_dir);
+                           const std::string &tape_file, const std::string &out_dir,
+                           existing_output existing = existing_output::replace);

@@ -242,23 +242,41 @@ void on_button_cbm_file_repair_select_all_clicked(GtkButton *, gpointer)
 
 void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
 {
-    if (!report_loaded() || !tools_tape_is_tap(_("CBM File Repair"), _("You can only repair TAP files.")))
+    const char *title = _("CBM File Repair");
+    if (!report_loaded() || !tools_tape_is_tap(title, _("You can only repair TAP files.")))
         return;
-    repair_result result =
-        repair_write(report_entries_collect(), repair_state, app_state.report_tape_file, app_state.report_dir);
+    if (repair_state.fixable_count == 0) {
+        info_dialog(title, _("No file to repair."));
+        return;
+    }
+    const std::vector<report_entry> rows = report_entries_collect();
+    const std::string &tape = app_state.report_tape_file;
+    if (!tools_report_fits(title, _("Could not open source TAP."), rows))
+        return;
+    if (std::optional<std::string> problem = repair_regions_check(rows, repair_state)) {
+        tools_report_refused(title, *problem);
+        return;
+    }
+    if (!tools_may_replace(title, {tape_output_path(app_state.report_dir, repair_output_name(tape))}))
+        return;
+    const repair_result result = repair_write(rows, repair_state, tape, app_state.report_dir);
     switch (result.status) {
     case repair_status::no_file:
-        info_dialog(_("CBM File Repair"), _("No file to repair."));
+        info_dialog(title, _("No file to repair."));
         break;
     case repair_status::cannot_open_source:
-        info_dialog(_("CBM File Repair"), _("Could not open source TAP."));
+        info_dialog(title, tools_shown(std::string(_("Could not open source TAP.")) + "\n" + result.message));
         break;
+    case repair_status::report_refused:
+        tools_report_refused(title, result.message);
+        break;
+    case repair_status::output_exists:  // the window replaces what the user agreed to replace
     case repair_status::cannot_create_output:
-        info_dialog(_("CBM File Repair"), _("Could not create destination TAP."));
+        info_dialog(title, tools_shown(std::string(_("Could not create destination TAP.")) + "\n" + result.message));
         break;
     case repair_status::done:
-        info_dialog(_("CBM File Repair"), text_printf(_("Operation finished. Check file:\nrepaired_%s"),
-                                                      tape_base_name(app_state.report_tape_file).c_str()));
+        info_dialog(title, tools_shown(text_printf(_("Operation finished. Check file:\nrepaired_%s"),
+                                                   tape_base_name(tape).c_str())));
         break;
     }
 }

@@ -513,7 +513,7 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
     // Every dump's header is read and checked before any dump is read further: a file that is
     // no tape, or of a version not known, is refused however large it is.
     std::uint64_t total = 0; // reading counts once and scanning once for every byte
-    std::vector<file_handle> files;
+    std::vector<tape_file_handle> files;
     std::vector<long> lengths;
     std::vector<tape_header> headers;
     for (const std::string &path : paths) {

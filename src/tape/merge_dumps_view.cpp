@@ -361,8 +361,18 @@ void job_start(bool write)
     if (running || !tools_console_idle(page_title()))
         return;
     attached_sync();
+    const std::vector<std::string> dumps = dump_paths();
+    if (write && dumps.size() >= 2) {
+        // An earlier merged tape is replaced only when the user says so; one that is itself a
+        // dump is refused by the merge, unasked.
+        const std::string output = merge_output_path(dumps.front());
+        const bool is_dump = std::any_of(dumps.begin(), dumps.end(),
+                                         [&output](const std::string &dump) { return same_dump(dump, output); });
+        if (!is_dump && !tools_may_replace(page_title(), {output}))
+            return;
+    }
     running.job = std::make_unique<merge_job>();
-    running->request.dumps = dump_paths();
+    running->request.dumps = dumps;
     running->request.write = write;
     results_clear();
     controls_busy(true);

@@ -10,7 +10,6 @@
 #include "shell/text_printf.h"
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_format.h"
-#include "tape/tape_file_replace.h"
 #include "tape/tape_tools_io.h"
 
 namespace
@@ -154,40 +153,67 @@ std::string merge_output_path(const std::string &base_path)
     return path;
 }
 
-std::vector<std::uint8_t> merge_tape_bytes(const merge_dump &base, const merge_plan &plan)
+std::uint64_t merge_tape_emit(const merge_dump &base, const merge_plan &plan, const merge_tape_sink &put)
 {
-    std::vector<std::uint8_t> out;
-    out.reserve(base.image.size() + base.image.size() / 8);
-    pulse_writer writer(base.header, out);
     const bool dmp = tape_header_is_dmp(base.header);
+    std::uint64_t length = 0;
+    const auto base_stretch = [&](std::size_t from, std::size_t to) {
+        put(std::span(base.image).subspan(from, to - from));
+        length += to - from;
+    };
+    // The pulses of one change, handed on once recorded: never more than a few blocks at once.
+    std::vector<std::uint8_t> recorded;
+    pulse_writer writer(base.header, recorded);
     std::size_t position = 0;
     for (const merge_change &change : plan.changes) {
         if (change.start < position || change.end > base.image.size())
             continue; // a plan made for another base
-        out.insert(out.end(), base.image.begin() + position, base.image.begin() + change.start);
+        base_stretch(position, change.start);
+        recorded.clear();
         // A DMP dump that stops inside its last sample ends in a lone byte, read as a sample by
         // itself: a 0 high byte makes it the same sample whole, so that what follows is read
         // from its first byte, not one byte off.
-        if (dmp && (out.size() - tape_header_size) % 2 != 0)
-            out.push_back(0);
+        if (dmp && (length - tape_header_size) % 2 != 0)
+            recorded.push_back(0);
         record_change(base, plan, change, writer);
+        put(recorded);
+        length += recorded.size();
         position = change.end;
     }
-    out.insert(out.end(), base.image.begin() + position, base.image.end());
-    if (!dmp)
+    base_stretch(position, base.image.size());
+    return length;
+}
+
+std::vector<std::uint8_t> merge_tape_bytes(const merge_dump &base, const merge_plan &plan)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(base.image.size() + base.image.size() / 8);
+    merge_tape_emit(base, plan, [&out](std::span<const std::uint8_t> bytes) {
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    });
+    if (!tape_header_is_dmp(base.header))
         tap_size_field_set(out);
     return out;
 }
 
-merge_write_result merge_tape_write(std::span<const std::uint8_t> bytes, const std::string &out_path,
+merge_write_result merge_tape_write(const merge_dump &base, const merge_plan &plan, file_writer &out,
                                     std::span<const std::string> inputs)
 {
     for (const std::string &input : inputs)
-        if (tape_same_file(out_path, input))
+        if (tape_same_file(out.path(), input))
             return {merge_write_status::output_is_input, {}};
 
-    if (const int error = tape_file_replace(out_path, bytes); error != 0)
-        return {merge_write_status::cannot_write, g_strerror(error)};
+    // Straight into the file: the merged tape is never held whole beside the dumps.
+    const std::uint64_t length = merge_tape_emit(
+        base, plan, [&out](std::span<const std::uint8_t> bytes) { out.write(bytes); });
+    if (!tape_header_is_dmp(base.header) && length >= tape_header_size) {
+        const std::uint64_t size = length - tape_header_size;
+        const std::uint8_t field[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                                       static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+        out.write_at(tape_offset_data_size, field, sizeof field);
+    }
+    if (!out.commit())
+        return {merge_write_status::cannot_write, out.reason()};
     return {};
 }
 
@@ -222,6 +248,18 @@ merge_outcome merge_run_checked(const merge_request &request, const merge_progre
         for (const std::string &dump : request.dumps)
             if (tape_same_file(outcome.output, dump))
                 return refuse_output();
+    const auto cannot_write = [&outcome](const std::string &reason) {
+        outcome.status = merge_status::cannot_write;
+        outcome.message =
+            text_printf(_("Could not write the merged tape %s: %s"), outcome.output.c_str(), reason.c_str());
+    };
+    // The output's name is taken before the dumps are read: a folder that takes no file, or a
+    // device at the name, is told at once, not after minutes of reading.
+    file_writer out;
+    if (request.write && !out.open(outcome.output)) {
+        cannot_write(out.reason());
+        return outcome;
+    }
 
     std::vector<merge_dump> dumps;
     const merge_read_result read = merge_dumps_load(request.dumps, dumps, progress);
@@ -235,9 +273,7 @@ merge_outcome merge_run_checked(const merge_request &request, const merge_progre
     if (!request.write)
         return outcome;
 
-    const std::vector<std::uint8_t> bytes = merge_tape_bytes(dumps.front(), outcome.plan);
-    dumps.clear();
-    const merge_write_result written = merge_tape_write(bytes, outcome.output, request.dumps);
+    const merge_write_result written = merge_tape_write(dumps.front(), outcome.plan, out, request.dumps);
     switch (written.status) {
     case merge_write_status::written:
         outcome.log += text_printf(_("Merged tape written: %s\n"), outcome.output.c_str());
@@ -246,9 +282,7 @@ merge_outcome merge_run_checked(const merge_request &request, const merge_progre
         outcome.log.clear();
         return refuse_output();
     case merge_write_status::cannot_write:
-        outcome.status = merge_status::cannot_write;
-        outcome.message =
-            text_printf(_("Could not write the merged tape %s: %s"), outcome.output.c_str(), written.reason.c_str());
+        cannot_write(written.reason);
         break;
     }
     return outcome;

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "shell/file_writer.h"
 #include "tape/merge_dumps.h"
 
 // "merged_" and the base's name, beside the base.
@@ -17,6 +19,10 @@ std::string merge_output_path(const std::string &base_path);
 // recorded as the ROM routines save them. The pulses are coded as the base codes its own (TAP
 // of its version, or DMP samples); a TAP's size field is set.
 std::vector<std::uint8_t> merge_tape_bytes(const merge_dump &base, const merge_plan &plan);
+// The same tape handed to put in pieces, in order, none longer than a stretch of the base or
+// the pulses of one change; gives the tape's length. The size field is left as the base has it.
+using merge_tape_sink = std::function<void(std::span<const std::uint8_t>)>;
+std::uint64_t merge_tape_emit(const merge_dump &base, const merge_plan &plan, const merge_tape_sink &put);
 
 enum class merge_write_status {
     written,
@@ -29,9 +35,10 @@ struct merge_write_result {
     std::string reason; // the system's reason for cannot_write
 };
 
-// Writes bytes to out_path through a new file beside it that takes the name once complete, so
-// a failed write leaves no half-written tape and an earlier file of that name as it was.
-merge_write_result merge_tape_write(std::span<const std::uint8_t> bytes, const std::string &out_path,
+// Writes the merged tape into out (opened on the output's path) as it is made, sets a TAP's size
+// field, and commits it: a failed write leaves no half-written tape and an earlier file of that
+// name as it was.
+merge_write_result merge_tape_write(const merge_dump &base, const merge_plan &plan, file_writer &out,
                                     std::span<const std::string> inputs);
 
 // The whole merge: read the dumps, decide, and (when asked) write the merged tape.

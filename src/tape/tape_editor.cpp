@@ -1,10 +1,14 @@
 // Tape editor.
 #include "tape/tape_editor.h"
 
+#include <glib.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "shell/i18n.h"
 #include "tape/tape_format.h"
+#include "tape/tape_report_check.h"
 #include "tape/tape_tools_io.h"
 
 std::vector<keep_range> editor_keep_ranges(const std::vector<report_entry> &rows)
@@ -36,8 +40,13 @@ std::vector<keep_range> editor_keep_ranges(const std::vector<report_entry> &rows
 
 bool editor_is_unrecognized(const report_entry &row) { return entry_looks_unrecognised(row); }
 
+std::string editor_output_name(const std::string &tape_file)
+{
+    return text_printf(_("edited_%s"), tape_base_name(tape_file).c_str());
+}
+
 editor_result editor_save(const std::vector<report_entry> &rows, const std::string &tape_file,
-                          const std::string &out_dir)
+                          const std::string &out_dir, existing_output existing)
 {
     editor_result result;
     bool any_excluded = false;
@@ -51,22 +60,31 @@ editor_result editor_save(const std::vector<report_entry> &rows, const std::stri
     tape_source source;
     if (!tape_source_open(tape_file, source)) {
         result.status = editor_status::cannot_open_source;
+        result.message = tape_file + ": " + g_strerror(errno);
         return result;
     }
-    result.output_name = text_printf(_("edited_%s"), tape_base_name(tape_file).c_str());
-    tape_output out = tape_output_create(tape_output_path(out_dir, result.output_name), tape_file);
-    if (!out.file) {
-        result.status = editor_status::cannot_create_output;
+    result.output_name = editor_output_name(tape_file);
+    // Ranges between entries that run backwards would drop whole runs of kept entries.
+    if (std::optional<std::string> problem = report_entries_check(rows, source.length)) {
+        result.status = editor_status::report_refused;
+        result.message = std::move(*problem);
         return result;
     }
-    const std::vector<keep_range> ranges = editor_keep_ranges(rows);
-    // The first range is the one from the source's start, the header's.
-    tape_source_copy_front(source, ranges.front().range_end + 1, out);
-    // a stretch that cannot be read is left out; the size field still matches what was written
-    for (std::size_t i = 1; i < ranges.size(); ++i)
-        tape_source_copy(source, ranges[i].range_start, ranges[i].range_end - ranges[i].range_start + 1, out);
-    tap_size_field_fix(out.file.get());
-    if (!tape_output_finish(out))
+    const std::string path = tape_output_path(out_dir, result.output_name);
+    if (existing == existing_output::refuse && tape_output_exists(path)) {
+        result.status = editor_status::output_exists;
+        result.message = path;
+        return result;
+    }
+    tape_writer out;
+    if (out.open(path, source)) {
+        for (const keep_range &range : editor_keep_ranges(rows))
+            out.copy(source, range.range_start, range.range_end - range.range_start + 1);
+        out.finish_tap();
+    }
+    if (out.failed()) {
         result.status = editor_status::cannot_create_output;
+        result.message = out.message();
+    }
     return result;
 }

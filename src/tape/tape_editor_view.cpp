@@ -1,6 +1,7 @@
 // The Tape Editor page: the exclude marks on the report's entries and the saving of the edited tape.
 #include "tape/tape_editor_view.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "report/report_columns.h"
@@ -37,22 +38,36 @@ void on_button_tape_editor_exclude_unrecognized_clicked(GtkButton *, gpointer)
 
 void on_button_tape_editor_save_tape_as_clicked(GtkButton *, gpointer)
 {
-    if (!report_loaded() || !tools_tape_is_tap(_("Tape Editor"), _("You can only save TAP files.")))
+    const char *title = _("Tape Editor");
+    if (!report_loaded() || !tools_tape_is_tap(title, _("You can only save TAP files.")))
         return;
-    editor_result result = editor_save(report_entries_collect(), app_state.report_tape_file, app_state.report_dir);
+    const std::vector<report_entry> rows = report_entries_collect();
+    if (std::none_of(rows.begin(), rows.end(), [](const report_entry &row) { return row.exclude; })) {
+        info_dialog(title, _("No changes to save."));
+        return;
+    }
+    const std::string &tape = app_state.report_tape_file;
+    if (!tools_report_fits(title, _("Could not open source TAP."), rows) ||
+        !tools_may_replace(title, {tape_output_path(app_state.report_dir, editor_output_name(tape))}))
+        return;
+    const editor_result result = editor_save(rows, tape, app_state.report_dir);
     switch (result.status) {
     case editor_status::no_changes:
-        info_dialog(_("Tape Editor"), _("No changes to save."));
+        info_dialog(title, _("No changes to save."));
         break;
     case editor_status::cannot_open_source:
-        info_dialog(_("Tape Editor"), _("Could not open source TAP."));
+        info_dialog(title, tools_shown(std::string(_("Could not open source TAP.")) + "\n" + result.message));
         break;
+    case editor_status::report_refused:
+        tools_report_refused(title, result.message);
+        break;
+    case editor_status::output_exists:  // the window replaces what the user agreed to replace
     case editor_status::cannot_create_output:
-        info_dialog(_("Tape Editor"), _("Could not create destination TAP."));
+        info_dialog(title, tools_shown(std::string(_("Could not create destination TAP.")) + "\n" + result.message));
         break;
     case editor_status::done:
-        info_dialog(_("Tape Editor"), text_printf(_("Operation finished. Check file:\nedited_%s"),
-                                                  tape_base_name(app_state.report_tape_file).c_str()));
+        info_dialog(title, tools_shown(text_printf(_("Operation finished. Check file:\nedited_%s"),
+                                                   tape_base_name(tape).c_str())));
         break;
     }
 }

@@ -1,20 +1,25 @@
 // Tape split.
 #include "tape/tape_split.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <glib.h>
+#include <unistd.h>
 
 #include "shell/i18n.h"
 #include "tape/tape_format.h"
+#include "tape/tape_report_check.h"
 #include "tape/tape_tools_io.h"
 
 namespace {
 
 constexpr std::size_t copied_header_bytes = 16;  // signature, version, platform, video, reserved
 constexpr long idx_one_tab_above = 0xFFFFF;      // longer offsets fill the first IDX column
+constexpr std::size_t default_name_limit = 255;  // NAME_MAX of the usual file systems
 
 std::string trimmed(const std::optional<std::string> &text)
 {
@@ -28,47 +33,57 @@ std::string trimmed(const std::optional<std::string> &text)
     return text->substr(first, last - first + 1);
 }
 
-struct split_state {
-    std::optional<std::string> chunk_name;
-    int chunk_counter = 0;
-    long chunk_start = static_cast<long>(tape_header_size);
-    long chunk_end = 0;
-    std::uint8_t source_header[copied_header_bytes] = {};
-    tape_source source;
-};
-
-void chunk_write(split_state &state, const std::string &tape_file, const std::string &out_dir,
-                 split_result &result)
+// Bytes below the blank and DEL: a name holding them would end a line of the log, move the
+// terminal's cursor or break the file name it goes into.
+bool is_control(char c)
 {
-    ++result.pieces;
-    long len = state.chunk_end - state.chunk_start;
-    std::vector<std::uint8_t> bytes;
-    if (!tape_source_read(state.source, state.chunk_start, len, bytes))
-        return;
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
 
-    std::string name = text_printf(_("splitted-%04d"), state.chunk_counter++);
-    if (state.chunk_name)
-        name += text_printf(_("-(%s)"), state.chunk_name->c_str());
-    name += _(".tap");
-    std::string path = tape_output_path(out_dir, name);
-    tape_output out = tape_output_create(path, tape_file);
-    if (!out.file)
-        return;
+std::string without_controls(const std::string &text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    for (char c : text)
+        if (!is_control(c))
+            kept += c;
+    return kept;
+}
 
-    std::uint8_t size_field[4] = {
+// The longest start of text of at most size bytes that ends on a character's boundary.
+std::string utf8_cut(const std::string &text, std::size_t size)
+{
+    if (text.size() <= size)
+        return text;
+    std::size_t cut = size;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+void piece_write(const split_piece &piece, const tape_source &source, const std::uint8_t (&header)[copied_header_bytes],
+                 const std::string &out_dir, split_result &result)
+{
+    const long len = piece.end - piece.start;
+    const std::string path = tape_output_path(out_dir, piece.name);
+    const std::uint8_t size_field[4] = {
         static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
         static_cast<std::uint8_t>(len >> 16), static_cast<std::uint8_t>(len >> 24)};
-    tape_output_write(out, state.source_header, sizeof state.source_header);
-    tape_output_write(out, size_field, sizeof size_field);
-    tape_output_write(out, bytes.data(), bytes.size());
-    // a piece that did not reach the disk whole is left out like one that could not be created
-    if (!tape_output_finish(out))
+    tape_writer out;
+    if (out.open(path, source)) {
+        out.write(header, sizeof header);
+        out.write(size_field, sizeof size_field);
+        out.copy(source, piece.start, len);
+        out.finish_tap();
+    }
+    if (out.failed()) {
+        result.failed.push_back({path, out.message()});
         return;
+    }
     result.written.push_back(path);
-
     result.log += text_printf("Filename: %s - Start: %ld - End: %ld - Block len: %ld\n",
-                         state.chunk_name ? state.chunk_name->c_str() : "(none)", state.chunk_start,
-                         state.chunk_end - 1, len);
+                              piece.label ? piece.label->c_str() : "(none)", piece.start, piece.end - 1, len);
 }
 
 }  // namespace
@@ -102,7 +117,7 @@ std::string split_points_analyze(std::vector<report_entry> &rows)
     for (const report_entry &row : rows) {
         if (row.cut_before)
             break;
-        std::string name = trimmed(row.file_name);
+        const std::string name = trimmed(without_controls(row.file_name.value_or("")));
         if (!name.empty()) {
             log += text_printf("0x%X\t\t%s\n", static_cast<unsigned>(tape_header_size), name.c_str());
             break;
@@ -111,16 +126,17 @@ std::string split_points_analyze(std::vector<report_entry> &rows)
     for (const report_entry &row : rows) {
         if (!row.cut_before)
             continue;
-        const char *name = row.file_name ? row.file_name->c_str() : "";
+        // As stored, but a tab or line break of its own would break the IDX line.
+        const std::string name = without_controls(row.file_name.value_or(""));
         log += text_printf(row.offset > idx_one_tab_above ? "0x%lX\t%s\n" : "0x%lX\t\t%s\n",
-                      static_cast<unsigned long>(row.offset), name);
+                           static_cast<unsigned long>(row.offset), name.c_str());
     }
     return log;
 }
 
 std::optional<std::string> split_chunk_name(const std::optional<std::string> &file_name)
 {
-    std::string name = trimmed(file_name);
+    std::string name = trimmed(without_controls(file_name.value_or("")));
     if (name.empty())
         return std::nullopt;
     for (char &c : name)
@@ -129,8 +145,58 @@ std::optional<std::string> split_chunk_name(const std::optional<std::string> &fi
     return name;
 }
 
+std::size_t split_name_limit(const std::string &folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : default_name_limit;
+}
+
+std::string split_piece_name(int counter, const std::optional<std::string> &chunk_name, std::size_t name_limit,
+                             std::optional<std::string> *shown)
+{
+    std::string name = text_printf(_("splitted-%04d"), counter);
+    const std::string extension = _(".tap");
+    std::optional<std::string> label;
+    if (chunk_name) {
+        const std::size_t fixed = name.size() + text_printf(_("-(%s)"), "").size() + extension.size();
+        const std::string cut = fixed < name_limit ? utf8_cut(*chunk_name, name_limit - fixed) : std::string();
+        if (!cut.empty()) {
+            name += text_printf(_("-(%s)"), cut.c_str());
+            label = cut;
+        }
+    }
+    if (shown)
+        *shown = label;
+    return name + extension;
+}
+
+std::vector<split_piece> split_pieces(const std::vector<report_entry> &rows, long data_size, std::size_t name_limit)
+{
+    std::vector<split_piece> pieces;
+    std::optional<std::string> chunk_name;
+    long start = static_cast<long>(tape_header_size);
+    const auto add = [&](long end) {
+        split_piece piece;
+        piece.name = split_piece_name(static_cast<int>(pieces.size()), chunk_name, name_limit, &piece.label);
+        piece.start = start;
+        piece.end = end;
+        pieces.push_back(std::move(piece));
+        start = end;
+    };
+    for (const report_entry &row : rows) {
+        if (row.cut_before && row.index != 1) {
+            add(row.offset);
+            chunk_name = split_chunk_name(row.file_name);
+        } else if (pieces.empty() && !chunk_name) {
+            chunk_name = split_chunk_name(row.file_name);
+        }
+    }
+    add(data_size + static_cast<long>(tape_header_size));
+    return pieces;
+}
+
 split_result split_write(const std::vector<report_entry> &rows, const std::string &tape_file,
-                         const std::string &out_dir, long data_size)
+                         const std::string &out_dir, long data_size, existing_output existing)
 {
     split_result result;
     bool any_cut = false;
@@ -141,26 +207,56 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
         return result;
     }
 
-    split_state state;
-    tape_header header;
-    if (!tape_header_read(tape_file, header) || !tape_source_open(tape_file, state.source)) {
+    const report_tape_fit fit = report_tape_check(tape_file, data_size, rows);
+    tape_source source;
+    std::vector<std::uint8_t> head;
+    switch (fit.status) {
+    case report_tape_status::fits:
+        if (tape_source_open(tape_file, source) && tape_source_read(source, 0, copied_header_bytes, head))
+            break;
         result.status = split_status::cannot_read;
+        result.message = tape_file + ": " + g_strerror(errno);
+        return result;
+    case report_tape_status::cannot_read:
+        result.status = split_status::cannot_read;
+        result.message = tape_file + ": " + fit.reason;
+        return result;
+    case report_tape_status::not_a_tape:
+        result.status = split_status::cannot_read;
+        result.message = report_tape_refusal_text(tape_file, fit);
+        return result;
+    case report_tape_status::other_tape:
+        result.status = split_status::report_refused;
+        result.message = fit.reason;
         return result;
     }
-    std::memcpy(state.source_header, header.raw, copied_header_bytes);
+    std::uint8_t header[copied_header_bytes];
+    std::copy(head.begin(), head.end(), header);
 
-    result.log = "Results of the split:\n";
-    for (const report_entry &row : rows) {
-        if (row.cut_before && row.index != 1) {
-            state.chunk_end = row.offset;
-            chunk_write(state, tape_file, out_dir, result);
-            state.chunk_name = split_chunk_name(row.file_name);
-            state.chunk_start = state.chunk_end;
-        } else if (state.chunk_counter == 0 && !state.chunk_name) {
-            state.chunk_name = split_chunk_name(row.file_name);
+    const std::vector<split_piece> pieces = split_pieces(rows, data_size, split_name_limit(out_dir));
+    result.pieces = pieces.size();
+    if (existing == existing_output::refuse) {
+        // Every name is looked at before any piece is written: a refused split writes nothing.
+        for (const split_piece &piece : pieces)
+            if (const std::string path = tape_output_path(out_dir, piece.name); tape_output_exists(path))
+                result.existing.push_back(path);
+        if (!result.existing.empty()) {
+            result.status = split_status::output_exists;
+            return result;
         }
     }
-    state.chunk_end = data_size + static_cast<long>(tape_header_size);
-    chunk_write(state, tape_file, out_dir, result);
+
+    result.log = "Results of the split:\n";
+    for (const split_piece &piece : pieces)
+        piece_write(piece, source, header, out_dir, result);
     return result;
+}
+
+std::string split_failure_text(const split_result &result, const std::string &out_dir)
+{
+    std::string text = text_printf(_("%zu of %zu pieces could not be written into %s."), result.failed.size(),
+                                   result.pieces, out_dir.c_str());
+    for (const split_failure &failure : result.failed)
+        text += "\n" + failure.message;
+    return text;
 }

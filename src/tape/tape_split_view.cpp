@@ -1,6 +1,7 @@
 // The Tape Split page: the split marks on the report's entries and the buttons that set and use them.
 #include "tape/tape_split_view.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "report/report_columns.h"
@@ -47,23 +48,48 @@ void on_button_split_analyze_clicked(GtkButton *, gpointer)
 
 void on_button_split_split_clicked(GtkButton *, gpointer)
 {
-    if (!report_loaded() || !tools_tape_is_tap(_("Split tape"), _("You can only split TAP files.")))
+    const char *title = _("Split tape");
+    if (!report_loaded() || !tools_tape_is_tap(title, _("You can only split TAP files.")))
         return;
-    split_result result =
-        split_write(report_entries_collect(), app_state.report_tape_file, app_state.report_dir, report_data_size());
+    const std::vector<report_entry> rows = report_entries_collect();
+    if (std::none_of(rows.begin(), rows.end(), [](const report_entry &row) { return row.cut_before; })) {
+        info_dialog(title, _("No split point set."));
+        return;
+    }
+    if (!tools_report_fits(title, _("Could not read from TAP."), rows))
+        return;
+    const std::string &folder = app_state.report_dir;
+    std::vector<std::string> paths;
+    for (const split_piece &piece : split_pieces(rows, report_data_size(), split_name_limit(folder)))
+        paths.push_back(tape_output_path(folder, piece.name));
+    if (!tools_may_replace(title, paths))
+        return;
+
+    const split_result result = split_write(rows, app_state.report_tape_file, folder, report_data_size());
     switch (result.status) {
     case split_status::no_split_point:
-        info_dialog(_("Split tape"), _("No split point set."));
+        info_dialog(title, _("No split point set."));
         return;
     case split_status::cannot_read:
-        info_dialog(_("Split tape"), _("Could not read from TAP."));
+        info_dialog(title, tools_shown(std::string(_("Could not read from TAP.")) + "\n" + result.message));
         return;
+    case split_status::report_refused:
+        tools_report_refused(title, result.message);
+        return;
+    case split_status::output_exists:  // the window replaces what the user agreed to replace
     case split_status::done:
         break;
     }
-    log_append(result.log);
-    info_dialog(_("Split tape"), _("The split process has completed.\nNote that the details of the split\n"
-                                   "are shown within the System Log\ntab."));
+    log_append(tools_shown(result.log));
+    if (!result.failed.empty()) {
+        // Never the completion text: the user must not take a split in part for a whole one.
+        const std::string text = tools_shown(split_failure_text(result, folder));
+        log_append(text + "\n");
+        error_dialog(app_state.main_window, text);
+        return;
+    }
+    info_dialog(title, _("The split process has completed.\nNote that the details of the split\n"
+                         "are shown within the System Log\ntab."));
 }
 
 void on_button_split_clear_all_split_points_clicked(GtkButton *, gpointer)

@@ -4,11 +4,19 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <new>
 
+#include "shell/i18n.h"
 #include "tape/tape_format.h"
+
+namespace {
+
+// Stretches are copied through a buffer of this size: a stretch of a 200 MB tape is never held whole.
+constexpr long copy_piece = 1 << 20;
+
+}  // namespace
 
 bool tape_source_open(const std::string &path, tape_source &source)
 {
@@ -16,13 +24,14 @@ bool tape_source_open(const std::string &path, tape_source &source)
         errno = EISDIR;
         return false;
     }
-    file_handle file(std::fopen(path.c_str(), "rb"));
+    tape_file_handle file(std::fopen(path.c_str(), "rb"));
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return false;
     long length = std::ftell(file.get());
     if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
         return false;
     source.file = std::move(file);
+    source.path = path;
     source.length = length;
     return true;
 }
@@ -44,19 +53,81 @@ bool tape_source_read(const tape_source &source, long start, long length, std::v
     return std::fread(bytes.data(), 1, bytes.size(), source.file.get()) == bytes.size();
 }
 
-bool tape_source_copy(const tape_source &source, long start, long length, tape_output &out)
+bool tape_output_exists(const std::string &path) { return file_destination_at(path) != file_destination::absent; }
+
+bool tape_writer::open(const std::string &path, const tape_source &source)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!tape_source_read(source, start, length, bytes))
+    failure_.clear();
+    // Replacing the source's name while it is being read would take the user's tape away.
+    if (tape_same_file(path, source.path)) {
+        fail(text_printf(_("%s is the tape being read: a tool never writes over it."), path.c_str()));
         return false;
-    tape_output_write(out, bytes.data(), bytes.size());
+    }
+    if (!out_.open(path)) {
+        fail(out_.message());
+        return false;
+    }
     return true;
 }
 
-void tape_source_copy_front(const tape_source &source, long length, tape_output &out)
+void tape_writer::fail(const std::string &message)
 {
-    if (!tape_source_copy(source, 0, length, out) || length < static_cast<long>(tape_header_size))
-        out.write_failed = true;
+    if (failure_.empty())
+        failure_ = message;
+    out_.discard();
+}
+
+void tape_writer::write(const void *data, std::size_t size)
+{
+    if (!failed() && !out_.write(data, size))
+        fail(out_.message());
+}
+
+void tape_writer::copy(const tape_source &source, long start, long length)
+{
+    if (failed())
+        return;
+    if (!source.file || start < 0 || length < 0 || start > source.length || length > source.length - start) {
+        fail(text_printf(_("%s: offsets %ld to %ld lie outside the tape (%ld bytes)."), source.path.c_str(), start,
+                         start + length - 1, source.length));
+        return;
+    }
+    if (length == 0)
+        return;
+    if (std::fseek(source.file.get(), start, SEEK_SET) != 0) {
+        fail(source.path + ": " + g_strerror(errno));
+        return;
+    }
+    piece_.resize(static_cast<std::size_t>(std::min(length, copy_piece)));
+    while (length > 0 && !failed()) {
+        const std::size_t want = static_cast<std::size_t>(std::min(length, copy_piece));
+        if (std::fread(piece_.data(), 1, want, source.file.get()) != want) {
+            fail(source.path + ": " +
+                 (std::ferror(source.file.get()) ? g_strerror(errno) : _("the tape became shorter while it was read")));
+            return;
+        }
+        write(piece_.data(), want);
+        length -= static_cast<long>(want);
+    }
+}
+
+bool tape_writer::finish_tap()
+{
+    if (failed())
+        return false;
+    if (out_.size() < tape_header_size) {
+        // Without the source's header in front the output is no tape.
+        fail(out_.path() + ": " + _("the tape would have no header"));
+        return false;
+    }
+    const std::uint64_t size = out_.size() - tape_header_size;
+    const std::uint8_t field[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                                   static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+    if (!out_.write_at(tape_offset_data_size, field, sizeof field) || !out_.commit()) {
+        fail(out_.message());
+        return false;
+    }
+    return true;
 }
 
 bool tape_same_file(const std::string &a, const std::string &b)
@@ -65,37 +136,6 @@ bool tape_same_file(const std::string &a, const std::string &b)
     if (g_stat(a.c_str(), &sa) != 0 || g_stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-tape_output tape_output_create(const std::string &path, const std::string &source_path)
-{
-    tape_output out;
-    out.path = path;
-    // Truncating the source while it is being read would destroy the user's tape.
-    if (!tape_same_file(path, source_path))
-        out.file.reset(std::fopen(path.c_str(), "w+b"));
-    return out;
-}
-
-void tape_output_write(tape_output &out, const void *data, std::size_t size)
-{
-    if (size == 0)
-        return;
-    if (!out.file || std::fwrite(data, 1, size, out.file.get()) != size)
-        out.write_failed = true;
-}
-
-bool tape_output_finish(tape_output &out)
-{
-    if (!out.file)
-        return false;
-    // ferror also catches a failed write of the size field after the copies
-    bool ok = !out.write_failed && std::fflush(out.file.get()) == 0 && !std::ferror(out.file.get());
-    if (std::fclose(out.file.release()) != 0)
-        ok = false;
-    if (!ok)
-        g_remove(out.path.c_str());
-    return ok;
 }
 
 std::string tape_base_name(const std::string &path)
@@ -113,4 +153,3 @@ std::string tape_output_path(const std::string &folder, const std::string &name)
     g_free(joined);
     return result;
 }
-

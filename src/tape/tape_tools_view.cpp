@@ -10,15 +10,20 @@
 #include "shell/main_window.h"
 #include "shell/shell_logic.h"
 #include "shell/table_order.h"
+#include "shell/text_encoding.h"
 #include "shell/ui_helpers.h"
 #include "tape/analysis_view.h"
 #include "tape/cbm_repair_view.h"
 #include "tape/merge_dumps_view.h"
 #include "tape/tape_editor_view.h"
 #include "tape/tape_split_view.h"
+#include "tape/tape_report_check.h"
 #include "tape/tape_tools_io.h"
 
 namespace {
+
+// A question names at most this many files; the rest are counted.
+constexpr std::size_t question_names_max = 12;
 
 // A page of notebook_tools: the tool's builder of its page and the page's tab.
 struct tool_notebook_page {
@@ -128,4 +133,59 @@ bool tools_tape_is_tap(const char *title, const char *refusal)
         return true;
     info_dialog(title, refusal);
     return false;
+}
+
+std::string tools_shown(const std::string &text) { return text_latin1_to_utf8(text); }
+
+void tools_report_refused(const char *title, const std::string &why)
+{
+    info_dialog(title, tools_shown(text_printf(_("The report does not describe the tape %s."),
+                                               tape_base_name(app_state.report_tape_file).c_str()) +
+                                   "\n" + why + "\n" + _("Nothing was written.")));
+}
+
+bool tools_report_fits(const char *title, const char *cannot_read, const std::vector<report_entry> &rows)
+{
+    const std::string &tape = app_state.report_tape_file;
+    const report_tape_fit fit = report_tape_check(tape, report_data_size(), rows);
+    switch (fit.status) {
+    case report_tape_status::fits:
+        return true;
+    case report_tape_status::cannot_read:
+        info_dialog(title, tools_shown(std::string(cannot_read) + "\n" + tape + ": " + fit.reason));
+        return false;
+    case report_tape_status::not_a_tape:
+        info_dialog(title, tools_shown(report_tape_refusal_text(tape, fit)));
+        return false;
+    case report_tape_status::other_tape:
+        tools_report_refused(title, fit.reason);
+        return false;
+    }
+    return false;
+}
+
+bool tools_may_replace(const char *title, const std::vector<std::string> &paths)
+{
+    std::vector<std::string> taken;
+    for (const std::string &path : paths)
+        if (tape_output_exists(path))
+            taken.push_back(path);
+    if (taken.empty())
+        return true;
+    std::string text;
+    if (taken.size() == 1) {
+        text = text_printf(_("%s exists already.\nReplace it?"), tape_base_name(taken.front()).c_str());
+    } else {
+        std::string names;
+        for (std::size_t i = 0; i < taken.size() && i < question_names_max; ++i)
+            names += tape_base_name(taken[i]) + "\n";
+        if (taken.size() > question_names_max) {
+            const std::size_t more = taken.size() - question_names_max;
+            names += text_printf(ngettext("and %zu more file\n", "and %zu more files\n", more), more);
+        }
+        gchar *folder = g_path_get_dirname(taken.front().c_str());
+        text = text_printf(_("These files exist already in %s:\n%sReplace them?"), folder, names.c_str());
+        g_free(folder);
+    }
+    return question_dialog(title, tools_shown(text), _("_Replace"));
 }

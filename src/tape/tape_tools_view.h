@@ -4,7 +4,10 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "report/report_entry.h"
 #include "shell/widget_builder.h"
 
 // The pages of notebook_tools, in order.
@@ -30,3 +33,14 @@ bool tools_console_idle(const char *title);
 // True when the report's tape image can be written by the tools (a TAP file, no console run in
 // progress); otherwise tells the user.
 bool tools_tape_is_tap(const char *title, const char *refusal);
+// True when the report's tape can be read, is a TAP or DMP image and is the tape the report
+// describes (its size and every entry); otherwise tells the user in a window titled title,
+// with cannot_read (the tool's own text) before the reason when the tape cannot be read.
+bool tools_report_fits(const char *title, const char *cannot_read, const std::vector<report_entry> &rows);
+// Tells that the report does not describe its tape, and why, in a window titled title.
+void tools_report_refused(const char *title, const std::string &why);
+// True when none of the paths is taken, or the user agrees to replace what is: one question
+// for all of them, naming each.
+bool tools_may_replace(const char *title, const std::vector<std::string> &paths);
+// A message for a window: paths in it need not be UTF-8 (they are shown as ISO-8859-1 then).
+std::string tools_shown(const std::string &text);

@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,4 +67,35 @@ program_run run_program(const std::string &program, std::vector<std::string> arg
     g_free(err);
     g_strfreev(env);
     return result;
+}
+
+int program_start(const std::string &program, std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    std::string path = program;
+    argv.push_back(path.data());
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    gchar **env = g_environ_setenv(g_get_environ(), "LC_ALL", "C", TRUE);
+    env = g_environ_unsetenv(env, "LANGUAGE");
+    GPid pid = 0;
+    GError *error = nullptr;
+    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                G_SPAWN_STDERR_TO_DEV_NULL);
+    if (!g_spawn_async(nullptr, argv.data(), env, flags, nullptr, nullptr, &pid, &error)) {
+        ADD_FAILURE() << "cannot run " << program << ": " << error->message;
+        g_error_free(error);
+        pid = 0;
+    }
+    g_strfreev(env);
+    return pid;
+}
+
+int program_wait(int pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }

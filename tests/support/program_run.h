@@ -35,3 +35,9 @@ struct program_setup {
 // Runs program (a full path) with args and waits for it to end; a program that cannot be
 // started is a test failure.
 program_run run_program(const std::string &program, std::vector<std::string> args, const program_setup &setup = {});
+
+// Starts program with args as run_program does, its output thrown away, and leaves it running
+// for a test that signals it; its process id, or 0 (with a test failure) when it cannot start.
+int program_start(const std::string &program, std::vector<std::string> args);
+// Waits for a program program_start started to end; its wait status (as waitpid gives it).
+int program_wait(int pid);

@@ -51,9 +51,6 @@ public:
     }
     std::vector<std::string> names() const { return folder_names(path_); }
 
-    // Makes name a link to /dev/full, where every write fails as on a full disk.
-    bool full_disk(const std::string &name) const { return symlink("/dev/full", file(name).c_str()) == 0; }
-
 private:
     std::string path_;
 };

@@ -41,6 +41,14 @@ class small_fs
     const std::string &path() const { return path_; }
     std::string file(const std::string &name) const { return path_ + "/" + name; }
 
+    // Mounts the file system again read-only: every later create, write or rename in it fails
+    // with EROFS, whoever asks (permission bits do not stop root, a read-only mount does).
+    bool make_read_only() const
+    {
+        return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                                   nullptr) == 0;
+    }
+
     // Writes filler until the file system is full: every later write of a new byte fails.
     void fill(const std::string &name = "filler") const
     {

@@ -250,6 +250,28 @@ TEST(merge_dumps_page, says_why_it_cannot_merge)
     EXPECT_EQ(ui::read_file(merged), before);
 }
 
+TEST(merge_dumps_page, asks_before_replacing_an_earlier_merged_tape)
+{
+    env();
+    const std::string base = tape("again.tap", recording(true));
+    dumps_make({base, tape("again-other.tap", recording(false))});
+    const std::string merged = env().tapes + "/merged_again.tap";
+    ui::write_file(merged, "an earlier merge");
+
+    std::string question;
+    ui::question_answer("Merge Dumps", false, &question);
+    press("button_merge_dumps_write");
+    EXPECT_EQ(question, "merged_again.tap exists already.\nReplace it?");
+    EXPECT_EQ(ui::info_window_take("Merge Dumps"), "");
+    EXPECT_EQ(ui::read_file(merged), "an earlier merge");
+
+    ui::question_answer("Merge Dumps", true);
+    press("button_merge_dumps_write");
+    EXPECT_EQ(ui::info_window_take("Merge Dumps"), "Operation finished. Check file:\nmerged_again.tap");
+    const bytes sound = recording(false);
+    EXPECT_EQ(ui::read_file(merged), std::string(sound.begin(), sound.end()));
+}
+
 TEST(merge_dumps_page, waits_while_the_console_runs)
 {
     page_env &e = env();

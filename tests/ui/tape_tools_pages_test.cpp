@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "folder_files.h"
+#include "shell/file_writer.h"
+#include "small_fs.h"
 #include "report/report_model.h"
 #include "shell/app_state.h"
 #include "tape/cbm_repair_view.h"
@@ -85,20 +87,67 @@ tools_env &env()
     return e;
 }
 
-// Runs Test on a tape of this name with the given report, as the user would after attaching it.
-std::string test_run(const std::string &tape_name, const std::string &report)
+// Runs Test on the tape image written to path with the given report, as the user would after
+// attaching it; the tools then write beside it.
+std::string test_run_at(const std::string &tape, const bytes &image, const std::string &report)
 {
     tools_env &e = env();
-    std::string tape = e.tapes + "/" + tape_name;
-    bytes image = demo_tape();
     ui::write_file(tape, std::string(image.begin(), image.end()));
     ui::write_file(e.console + "/report.in", report);
     app_state.attached_file = tape;
-    app_state.last_folder = e.tapes;
+    gchar *folder = g_path_get_dirname(tape.c_str());
+    app_state.last_folder = folder;
+    g_free(folder);
     ui::click("toolbutton_test");
     // The completion loads the report in one go, then gives the controls back.
     EXPECT_TRUE(ui::pump_until([] { return !app_state.console_running && gtk_widget_is_sensitive(ui::w("toolbutton_test")); }));
     return tape;
+}
+
+// Runs Test on the demo tape under this name in the tapes folder.
+std::string test_run(const std::string &tape_name, const std::string &report)
+{
+    return test_run_at(env().tapes + "/" + tape_name, demo_tape(), report);
+}
+
+bytes fixture_bytes(const std::string &name) { return file_bytes(std::string(TEST_DATA_DIR) + "/" + name); }
+
+// Closes the next window titled "Error" once it appears, keeping its text in *text.
+void error_window_answer(std::string *text)
+{
+    ui::when_window_appears("Error", [text](GtkWidget *window) {
+        gchar *message = nullptr;
+        g_object_get(window, "text", &message, nullptr);
+        *text = message ? message : "";
+        g_free(message);
+        gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CLOSE);
+    });
+}
+
+// The tools that write, each with the buttons that lead to the write, its title and its outputs
+// for the demo tape named tools-demo.tap.
+struct writing_tool {
+    const char *title;
+    std::vector<const char *> clicks;
+    std::vector<std::string> outputs;
+};
+const writing_tool writing_tools[] = {
+    {"Tape Editor", {"button_tape_editor_exclude_unrecognized", "button_tape_editor_save_tape_as"},
+     {"edited_tools-demo.tap"}},
+    {"CBM File Repair", {"button_cbm_file_repair_analyze", "button_cbm_file_repair_fix_all"},
+     {"repaired_tools-demo.tap"}},
+    {"Split tape", {"button_split_analyze", "button_split_split"},
+     {"splitted-0000-(GAME).tap", "splitted-0001-(TWO_PART).tap"}},
+};
+
+// Clicks the tool's buttons, taking the split analysis' window away before the split.
+void tool_run(const writing_tool &t)
+{
+    for (const char *button : t.clicks) {
+        ui::click(button);
+        if (std::string(button) == "button_split_analyze")
+            ui::info_window_take("Analysis completed");
+    }
 }
 
 std::string demo_report()
@@ -287,31 +336,126 @@ TEST(tape_tools_pages, repair_reviews_the_regions_and_repairs_the_chosen_ones)
     EXPECT_EQ(ui::info_window_take("CBM File Repair"), "No file to repair.");
 }
 
-TEST(tape_tools_pages, a_tape_that_cannot_be_written_whole_is_reported_and_removed)
+TEST(tape_tools_pages, a_full_disk_keeps_the_earlier_outputs_and_says_why)
 {
-    if (!g_file_test("/dev/full", G_FILE_TEST_EXISTS))
-        GTEST_SKIP() << "no /dev/full";
-    std::string tape = test_run("tools-full.tap", demo_report());
-    // outputs on a full disk: every write fails
-    struct failing_tool {
-        const char *output;
-        const char *title;
-        std::vector<const char *> clicks;
-    } tools[] = {
-        {"edited_tools-full.tap", "Tape Editor",
-         {"button_tape_editor_exclude_unrecognized", "button_tape_editor_save_tape_as"}},
-        {"repaired_tools-full.tap", "CBM File Repair",
-         {"button_cbm_file_repair_analyze", "button_cbm_file_repair_fix_all"}},
-    };
-    for (const failing_tool &t : tools) {
-        std::string output = env().tapes + "/" + t.output;
-        ASSERT_EQ(symlink("/dev/full", output.c_str()), 0) << t.output;
-        for (const char *button : t.clicks)
-            ui::click(button);
-        EXPECT_EQ(ui::info_window_take(t.title), "Could not create destination TAP.") << t.output;
-        EXPECT_FALSE(g_file_test(output.c_str(), G_FILE_TEST_IS_SYMLINK)) << t.output;
+    small_fs fs(64 * 1024);
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string tape = test_run_at(fs.file("tools-demo.tap"), demo_tape(), demo_report());
+    for (const writing_tool &t : writing_tools)
+        for (const std::string &name : t.outputs)
+            ui::write_file(fs.file(name), "earlier " + name);
+    fs.fill();
+    for (const writing_tool &t : writing_tools) {
+        ui::question_answer(t.title, true);
+        std::string error;
+        const bool split = std::string(t.title) == "Split tape";
+        if (split)
+            error_window_answer(&error);
+        tool_run(t);
+        if (split) {
+            EXPECT_EQ(error, "2 of 2 pieces could not be written into " + fs.path() + ".\n" + fs.file(t.outputs[0]) +
+                                 ": No space left on device\n" + fs.file(t.outputs[1]) + ": No space left on device");
+            EXPECT_EQ(ui::info_window_take(t.title), "") << "a split in part is no completed split";
+        } else {
+            EXPECT_EQ(ui::info_window_take(t.title),
+                      "Could not create destination TAP.\n" + fs.file(t.outputs[0]) + ": No space left on device");
+        }
+        for (const std::string &name : t.outputs)
+            EXPECT_EQ(ui::read_file(fs.file(name)), "earlier " + name) << name;
     }
     EXPECT_EQ(file_bytes(tape), demo_tape());
+    for (const std::string &name : folder_names(fs.path()))
+        EXPECT_NE(name[0], '.') << name << " left behind";
+}
+
+TEST(tape_tools_pages, split_into_a_read_only_folder_is_an_error_not_a_completion)
+{
+    small_fs fs(64 * 1024);
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    test_run_at(fs.file("tools-demo.tap"), demo_tape(), demo_report());
+    ASSERT_TRUE(fs.make_read_only());
+    std::string error;
+    error_window_answer(&error);
+    tool_run(writing_tools[2]);
+    EXPECT_EQ(error, "2 of 2 pieces could not be written into " + fs.path() + ".\n" +
+                         fs.file("splitted-0000-(GAME).tap") + ": Read-only file system\n" +
+                         fs.file("splitted-0001-(TWO_PART).tap") + ": Read-only file system");
+    EXPECT_EQ(ui::info_window_take("Split tape"), "");
+    EXPECT_NE(ui::text_view_text("textview_log").find("2 of 2 pieces could not be written"), std::string::npos);
+}
+
+TEST(tape_tools_pages, ask_before_replacing_an_output_and_replace_a_link_not_its_target)
+{
+    test_run("tools-demo.tap", demo_report());
+    const std::string victim = env().tapes + "/victim.txt";
+    ui::write_file(victim, "a file of the user's");
+    for (const writing_tool &t : writing_tools)
+        for (const std::string &name : t.outputs)
+            ASSERT_EQ(symlink(victim.c_str(), (env().tapes + "/" + name).c_str()), 0) << name;
+
+    for (const writing_tool &t : writing_tools) {
+        // Cancel writes nothing.
+        std::string question;
+        ui::question_answer(t.title, false, &question);
+        tool_run(t);
+        if (t.outputs.size() == 1)
+            EXPECT_EQ(question, t.outputs[0] + " exists already.\nReplace it?");
+        else
+            EXPECT_EQ(question, "These files exist already in " + env().tapes + ":\n" + t.outputs[0] + "\n" +
+                                    t.outputs[1] + "\nReplace them?");
+        EXPECT_EQ(ui::info_window_take(t.title), "") << t.title;
+        for (const std::string &name : t.outputs)
+            EXPECT_EQ(file_destination_at(env().tapes + "/" + name), file_destination::link) << name;
+
+        ui::question_answer(t.title, true);
+        tool_run(t);
+        EXPECT_NE(ui::info_window_take(t.title), "") << t.title;
+        for (const std::string &name : t.outputs)
+            EXPECT_EQ(file_destination_at(env().tapes + "/" + name), file_destination::regular) << name;
+    }
+    EXPECT_EQ(ui::read_file(victim), "a file of the user's");
+}
+
+TEST(tape_tools_pages, reports_that_do_not_fit_their_tape_are_refused_naming_what_does_not_fit)
+{
+    struct hostile_case {
+        const char *tape;
+        const char *report;
+        const writing_tool tool;
+        std::string told;
+    } cases[] = {
+        {"faulty-first-copy.tap", "report-twin-outside-the-tape.txt",
+         {"CBM File Repair", {"button_cbm_file_repair_analyze", "button_cbm_file_repair_fix_all"}, {}},
+         "The report does not describe the tape faulty-first-copy.tap.\nEntry 5 has its data and checkbyte at offsets "
+         "107414 to 108073, outside the entry (offsets 41619 to 42617).\nNothing was written."},
+        {"noise-between-files.tap", "report-entry-ends-before-it-starts.txt",
+         {"Tape Editor", {"button_tape_editor_exclude_unrecognized", "button_tape_editor_save_tape_as"}, {}},
+         "The report does not describe the tape noise-between-files.tap.\nEntry 6 ends at offset 32768, before it "
+         "starts at offset 42618.\nNothing was written."},
+        // the demo report on a tape of another length
+        {"faulty-first-copy.tap", "tools-demo-report.txt",
+         {"Split tape", {"button_split_analyze", "button_split_split"}, {}},
+         "The report does not describe the tape faulty-first-copy.tap.\nThe report gives 2000 bytes of pulse data, the "
+         "tape holds 42602.\nNothing was written."},
+    };
+    for (const hostile_case &c : cases) {
+        const std::string folder = ui::make_temp_dir("tools-hostile");
+        test_run_at(folder + "/" + c.tape, fixture_bytes(c.tape), ui::read_file(std::string(TEST_DATA_DIR) + "/" + c.report));
+        ASSERT_TRUE(report_loaded()) << c.report;
+        tool_run(c.tool);
+        EXPECT_EQ(ui::info_window_take(c.tool.title), c.told) << c.report;
+        EXPECT_EQ(folder_names(folder), std::vector<std::string>{c.tape}) << c.report;
+    }
+
+    // A tape that is no TAP or DMP image by its header.
+    const std::string text = env().tapes + "/notes.tap";
+    test_run_at(text, bytes(2020, 'n'), demo_report());
+    for (const writing_tool &t : writing_tools) {
+        tool_run(t);
+        EXPECT_EQ(ui::info_window_take(t.title), text + " is not a TAP or DMP image.") << t.title;
+    }
 }
 
 TEST(tape_tools_pages, tools_refuse_other_images_and_wait_for_a_report)

@@ -34,7 +34,7 @@ bool entry_numbers(const std::string &text, std::set<int> &numbers)
 int tape_cli_edit(int argc, char **argv)
 {
     tape_cli_line line;
-    if (const auto status = tape_cli_options(argc, argv, {"--report", "--exclude"}, line))
+    if (const auto status = tape_cli_options(argc, argv, {"--report", "--exclude", "-o"}, report_tool_flags, line))
         return *status;
     std::set<int> excluded;
     const std::string *list = line.option("--exclude");
@@ -54,22 +54,23 @@ int tape_cli_edit(int argc, char **argv)
         return cli_fail(text_printf(_("The report %s has no entry %d."), line.option("--report")->c_str(),
                                    *excluded.begin()));
 
-    const std::string name = tape_base_name(input.tape);
-    const editor_result result = editor_save(input.rows, input.tape, input.folder);
+    const editor_result result = editor_save(input.rows, input.tape, input.folder, input.existing);
     switch (result.status) {
     case editor_status::done:
         break;
     case editor_status::no_changes:
         return cli_fail(_("No changes to save."));
     case editor_status::cannot_open_source:
-        cli_fail(_("Could not open source TAP."));
-        return cli_usage;
+        return report_tool_failed(_("Could not open source TAP."), result.message, cli_usage);
+    case editor_status::report_refused:
+        return report_tool_refused(input, result.message);
+    case editor_status::output_exists:
+        return report_tool_outputs_exist({result.message});
     case editor_status::cannot_create_output:
-        return cli_fail(text_printf(_("Could not create destination TAP %s."),
-                                   tape_output_path(input.folder, result.output_name).c_str()));
+        return report_tool_failed(_("Could not create destination TAP."), result.message);
     }
     cli_output out;
-    out.text() = text_printf(_("Operation finished. Check file:\nedited_%s"), name.c_str());
+    out.text() = text_printf(_("Operation finished. Check file:\nedited_%s"), tape_base_name(input.tape).c_str());
     out.text() += '\n';
     return out.finish();
 }

@@ -8,7 +8,7 @@
 int tape_cli_repair(int argc, char **argv)
 {
     tape_cli_line line;
-    if (const auto status = tape_cli_options(argc, argv, {"--report"}, line))
+    if (const auto status = tape_cli_options(argc, argv, {"--report", "-o"}, report_tool_flags, line))
         return *status;
     report_tool_input input;
     if (const auto status = report_tool_read(line, _("You can only analyze and repair TAP files."), input))
@@ -17,33 +17,34 @@ int tape_cli_repair(int argc, char **argv)
     repair_state_record state;
     cli_output out;
     out.text() = repair_analyze(input.rows, state);
-    const std::string name = tape_base_name(input.tape);
-    std::string unwritten; // the output that could not be created
     if (state.fixable_count == 0) {
         out.text() += _("No file to repair.");
         out.text() += '\n';
     } else {
-        const repair_result result = repair_write(input.rows, state, input.tape, input.folder);
+        const repair_result result = repair_write(input.rows, state, input.tape, input.folder, input.existing);
         switch (result.status) {
         case repair_status::done:
-            out.text() += text_printf(_("Operation finished. Check file:\nrepaired_%s"), name.c_str());
+            out.text() += text_printf(_("Operation finished. Check file:\nrepaired_%s"),
+                                      tape_base_name(input.tape).c_str());
             out.text() += '\n';
             break;
         case repair_status::no_file:
             break;
         case repair_status::cannot_open_source:
             out.finish();
-            cli_fail(_("Could not open source TAP."));
-            return cli_usage;
+            return report_tool_failed(_("Could not open source TAP."), result.message, cli_usage);
+        case repair_status::report_refused:
+            out.finish();
+            return report_tool_refused(input, result.message);
+        case repair_status::output_exists:
+            out.finish();
+            return report_tool_outputs_exist({result.message});
         case repair_status::cannot_create_output:
-            unwritten = tape_output_path(input.folder, result.output_name);
-            break;
+            out.finish();
+            return report_tool_failed(_("Could not create destination TAP."), result.message);
         }
     }
-    const int printed = out.finish();
-    if (!unwritten.empty())
-        return cli_fail(text_printf(_("Could not create destination TAP %s."), unwritten.c_str()));
-    if (printed != cli_ok)
+    if (const int printed = out.finish(); printed != cli_ok)
         return printed;
     // Faulty copies without a healthy twin stay as they are: the tape is repaired in part only.
     return state.faulty_count > state.fixable_count ? cli_failed : cli_ok;

@@ -7,7 +7,7 @@
 int tape_cli_split(int argc, char **argv)
 {
     tape_cli_line line;
-    if (const auto status = tape_cli_options(argc, argv, {"--report"}, line))
+    if (const auto status = tape_cli_options(argc, argv, {"--report", "-o"}, report_tool_flags, line))
         return *status;
     report_tool_input input;
     if (const auto status = report_tool_read(line, _("You can only analyze and split TAP files."), input))
@@ -15,22 +15,27 @@ int tape_cli_split(int argc, char **argv)
 
     cli_output out;
     out.text() = split_points_analyze(input.rows);
-    const split_result result = split_write(input.rows, input.tape, input.folder, input.summary.data_size);
+    const split_result result =
+        split_write(input.rows, input.tape, input.folder, input.summary.data_size, input.existing);
     switch (result.status) {
     case split_status::no_split_point:
         out.finish();
         return cli_fail(_("No split point set."));
     case split_status::cannot_read:
         out.finish();
-        cli_fail(_("Could not read from TAP."));
-        return cli_usage;
+        return report_tool_failed(_("Could not read from TAP."), result.message, cli_usage);
+    case split_status::report_refused:
+        out.finish();
+        return report_tool_refused(input, result.message);
+    case split_status::output_exists:
+        out.finish();
+        return report_tool_outputs_exist(result.existing);
     case split_status::done:
         break;
     }
     out.text() += result.log;
     const int printed = out.finish();
-    if (result.written.size() < result.pieces)
-        return cli_fail(text_printf(_("%zu of %zu pieces could not be written into %s."),
-                                   result.pieces - result.written.size(), result.pieces, input.folder.c_str()));
+    if (!result.failed.empty())
+        return cli_fail(split_failure_text(result, input.folder));
     return printed;
 }

@@ -2,6 +2,7 @@
 #include "tape/cli/tape_cli.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "shell/cli_output.h"
 
@@ -14,7 +15,7 @@ const std::string *tape_cli_line::option(std::string_view name) const
 }
 
 bool tape_cli_parse(int argc, char **argv, std::initializer_list<std::string_view> valued,
-                    std::initializer_list<std::string_view> flags, tape_cli_line &line)
+                    std::span<const std::string_view> flags, tape_cli_line &line)
 {
     bool only_operands = false;
     for (int i = 0; i < argc; ++i) {
@@ -51,7 +52,15 @@ int tape_cli_misused(const std::string &message)
 std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
                                     tape_cli_line &line)
 {
-    if (!tape_cli_parse(argc, argv, valued, {"--help"}, line))
+    return tape_cli_options(argc, argv, valued, {}, line);
+}
+
+std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
+                                    std::span<const std::string_view> flags, tape_cli_line &line)
+{
+    std::vector<std::string_view> all_flags(flags.begin(), flags.end());
+    all_flags.push_back("--help");
+    if (!tape_cli_parse(argc, argv, valued, all_flags, line))
         return cli_usage_error(tape_cli_usage());
     if (line.has("--help")) {
         cli_output out;

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,7 +26,7 @@ struct tape_cli_line {
 // flags: the ones that take none. An unknown option, a repeated one, or a valued option
 // without its value is a usage error (false). "--" ends the options.
 bool tape_cli_parse(int argc, char **argv, std::initializer_list<std::string_view> valued,
-                    std::initializer_list<std::string_view> flags, tape_cli_line &line);
+                    std::span<const std::string_view> flags, tape_cli_line &line);
 
 // Tells the user what is wrong with the command line, then the usage, and gives cli_usage.
 int tape_cli_misused(const std::string &message);
@@ -33,6 +34,9 @@ int tape_cli_misused(const std::string &message);
 // exit status (a usage error, or --help answered with the usage).
 std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
                                      tape_cli_line &line);
+// The same for a subcommand that also takes the flags given (besides --help).
+std::optional<int> tape_cli_options(int argc, char **argv, std::initializer_list<std::string_view> valued,
+                                     std::span<const std::string_view> flags, tape_cli_line &line);
 
 // One subcommand: its name, its arguments as the usage text shows them, a line saying what it
 // does, and what runs it with the words after its name; run gives the exit status.

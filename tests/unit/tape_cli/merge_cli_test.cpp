@@ -1,7 +1,13 @@
 // dorvanefe-tape merge prints the Merge Dumps log, writes the merged tape, and fails clearly.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include "../merge_dumps/merge_fixture.h"
+#include "../tape_tools/tape_tools_fixture.h"
+#include "shell/file_writer.h"
 #include "tape/merge_dumps_write.h"
 #include "tape_tools_cli_support.h"
 
@@ -102,9 +108,77 @@ TEST(dorvanefe_tape_merge, tells_why_the_output_folder_cannot_take_the_tape)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "Could not write the merged tape " + dir.file("merged_base.tap") + ": Permission denied\n");
-    // The log is printed all the same, without the line of a written tape.
-    EXPECT_NE(run.out.find("Files recovered: 2 of 2 found\n"), std::string::npos);
-    EXPECT_EQ(run.out.find("Merged tape written"), std::string::npos);
+    // Told before the dumps are read: no log of a merge that could not be kept.
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"base.tap", "other.tap"}));
+}
+
+TEST(dorvanefe_tape_merge, replaces_only_files_and_links_and_never_what_a_link_leads_to)
+{
+    scratch_dir dir;
+    const std::string base = dir.write("base.tap", record(with(programs(), {flip(cbm_copy::data_first, 3)})));
+    const std::string other = dir.write("other.tap", record(programs()));
+    const program_run device = run_tape_tool({"merge", base, other, "-o", "/dev/null"});
+    EXPECT_EQ(device.status, 1);
+    EXPECT_EQ(device.err, "Could not write the merged tape /dev/null: not a regular file\n");
+    EXPECT_EQ(device.out, "");
+    EXPECT_EQ(file_destination_at("/dev/null"), file_destination::not_regular);
+    struct stat null_status;
+    ASSERT_EQ(stat("/dev/null", &null_status), 0);
+    EXPECT_TRUE(S_ISCHR(null_status.st_mode));
+
+    const std::string victim = dir.write("victim.txt", bytes{'u', 's', 'e', 'r'});
+    ASSERT_EQ(symlink(victim.c_str(), dir.file("merged_base.tap").c_str()), 0);
+    const program_run linked = run_tape_tool({"merge", base, other});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(file_destination_at(dir.file("merged_base.tap")), file_destination::regular);
+    EXPECT_EQ(dir.read("merged_base.tap"), record(programs()));
+    EXPECT_EQ(dir.read("victim.txt"), (bytes{'u', 's', 'e', 'r'}));
+}
+
+TEST(dorvanefe_tape_merge, a_full_disk_keeps_the_earlier_merged_tape_and_says_why)
+{
+    small_fs fs(64 * 1024);
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    scratch_dir dir;
+    const std::string base = dir.write("base.tap", record(with(programs(), {flip(cbm_copy::data_first, 3)})));
+    const std::string other = dir.write("other.tap", record(programs()));
+    const bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    file_put(fs.file("merged_base.tap"), earlier);
+    fs.fill();
+    const program_run run = run_tape_tool({"merge", base, other, "-o", fs.file("merged_base.tap")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Could not write the merged tape " + fs.file("merged_base.tap") + ": No space left on device\n");
+    EXPECT_EQ(file_bytes(fs.file("merged_base.tap")), earlier);
+    EXPECT_TRUE(temporaries(fs.path()).empty());
+}
+
+// A termination signal while the merged tape is being made leaves no hidden file behind and
+// nothing under the merged tape's name.
+TEST(dorvanefe_tape_merge, a_termination_signal_leaves_neither_a_temporary_nor_a_half_tape)
+{
+    scratch_dir dir;
+    // Long stretches of pilot: cheap to make, and reading and writing them takes a while.
+    bytes pilot(tape_header_size, 0);
+    std::copy_n("C64-TAPE-RAW", 12, pilot.begin());
+    pilot[12] = 1;
+    pilot.resize(48 << 20, 0x30);
+    tap_size_field_set(pilot);
+    const std::string base = dir.write("base.tap", pilot);
+    const std::string other = dir.write("other.tap", pilot);
+    const int pid = program_start(std::string(TEST_BINARY_DIR) + "/dorvanefe-tape", {"merge", base, other});
+    ASSERT_NE(pid, 0);
+    bool writing = false;
+    for (int waited = 0; waited < 60000 && !writing; ++waited) {
+        writing = !temporaries(dir.path()).empty();
+        if (!writing)
+            g_usleep(200);
+    }
+    kill(pid, SIGTERM);
+    const int status = program_wait(pid);
+    ASSERT_TRUE(writing) << "the merged tape was never being written";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"base.tap", "other.tap"}));
 }
 

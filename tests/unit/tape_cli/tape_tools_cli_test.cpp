@@ -2,8 +2,12 @@
 // console report: the same files and log as the window, and clear refusals of bad input.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+
 #include "../tape_tools/tape_tools_fixture.h"
 #include "report/report_parse.h"
+#include "shell/file_writer.h"
 #include "tape/cbm_repair.h"
 #include "tape/tape_editor.h"
 #include "tape/tape_split.h"
@@ -125,14 +129,20 @@ TEST(dorvanefe_tape_tools, refuse_bad_input_clearly)
     const tape_and_report dmp = copy_fixture(dir, "rom-tape.dmp");
     const std::string text = dir.write("notes.tap", bytes(100, 'n'));
     const std::string gone = dir.file("gone.tap");
+    const tape_and_report noisy = copy_fixture(dir, "noise-between-files.tap");
+    const std::string twin_outside = std::string(TEST_DATA_DIR) + "/report-twin-outside-the-tape.txt";
+    const std::string ends_early = std::string(TEST_DATA_DIR) + "/report-entry-ends-before-it-starts.txt";
     const refused_run cases[] = {
         {"no report", {"repair", in.tape}, 2, "Name one tape and its report: TAPE --report REPORT.\nUsage: "},
         {"two tapes", {"split", in.tape, other.tape, "--report", in.report}, 2, "Name one tape and its report"},
-        {"an unknown option", {"repair", in.tape, "--report", in.report, "--force"}, 2, "Usage: "},
+        {"an unknown option", {"repair", in.tape, "--report", in.report, "--forse"}, 2, "Usage: "},
+        {"-o without a folder", {"split", in.tape, "--report", in.report, "-o", ""}, 2,
+         "-o needs the folder to write into.\nUsage: "},
+        {"-o with a file", {"repair", in.tape, "--report", in.report, "-o", text}, 1, text + " is not a folder.\n"},
         {"a missing tape", {"repair", gone, "--report", in.report}, 2,
          "Could not read " + gone + ": No such file or directory\n"},
         {"a file that is not a tape", {"split", text, "--report", in.report}, 2,
-         text + " is not a TAP or DMP tape image.\n"},
+         text + " is not a TAP or DMP image.\n"},
         {"a missing report", {"edit", in.tape, "--report", dir.file("gone.txt"), "--exclude", "1"}, 1,
          "Could not read the report " + dir.file("gone.txt") + ": "},
         {"a report of another tape", {"repair", in.tape, "--report", other.report}, 1,
@@ -146,6 +156,15 @@ TEST(dorvanefe_tape_tools, refuse_bad_input_clearly)
          "--exclude takes entry numbers separated by commas, not 2,x.\n"},
         {"an entry the report lacks", {"edit", in.tape, "--report", in.report, "--exclude", "2,99"}, 1,
          "The report " + in.report + " has no entry 99.\n"},
+        // Reports that once made repair drop the faulty copy with nothing in its place, and edit
+        // drop entries 3 to 6, both with exit status 0.
+        {"a twin outside the tape", {"repair", in.tape, "--report", twin_outside}, 1,
+         "The report " + twin_outside + " does not describe the tape " + in.tape +
+             ".\nEntry 5 has its data and checkbyte at offsets 107414 to 108073, outside the entry (offsets 41619 "
+             "to 42617).\n"},
+        {"an entry ending before it starts", {"edit", noisy.tape, "--report", ends_early, "--exclude", "2,7"}, 1,
+         "The report " + ends_early + " does not describe the tape " + noisy.tape +
+             ".\nEntry 6 ends at offset 32768, before it starts at offset 42618.\n"},
     };
     const std::vector<std::string> before = dir.names();
     for (const refused_run &r : cases)
@@ -190,13 +209,15 @@ TEST(dorvanefe_tape_tools, tell_when_the_tape_folder_cannot_be_written)
     struct locked_case {
         const char *fixture;
         std::vector<std::string> extra;
-        std::string err;
+        std::string first_line;
+        std::vector<std::string> outputs;
     };
     const locked_case cases[] = {
-        {"faulty-first-copy.tap", {"repair"}, "Could not create destination TAP %s/repaired_faulty-first-copy.tap.\n"},
-        {"two-programs-following-on.tap", {"split"}, "2 of 2 pieces could not be written into %s.\n"},
-        {"noise-between-files.tap", {"edit", "--exclude", "6"},
-         "Could not create destination TAP %s/edited_noise-between-files.tap.\n"},
+        {"faulty-first-copy.tap", {"repair"}, "Could not create destination TAP.", {"repaired_faulty-first-copy.tap"}},
+        {"two-programs-following-on.tap", {"split"}, "2 of 2 pieces could not be written into %s.",
+         {"splitted-0000-(TINY).tap", "splitted-0001-(SECOND).tap"}},
+        {"noise-between-files.tap", {"edit", "--exclude", "6"}, "Could not create destination TAP.",
+         {"edited_noise-between-files.tap"}},
     };
     for (const locked_case &lc : cases) {
         scratch_dir dir;
@@ -207,7 +228,160 @@ TEST(dorvanefe_tape_tools, tell_when_the_tape_folder_cannot_be_written)
         if (unprivileged_unavailable(run))
             GTEST_SKIP() << "no unprivileged account to test a folder's permissions with";
         EXPECT_EQ(run.status, 1) << lc.fixture;
-        EXPECT_EQ(run.err, text_printf(lc.err.c_str(), dir.path().c_str())) << lc.fixture;
+        std::string err = text_printf(lc.first_line.c_str(), dir.path().c_str()) + "\n";
+        for (const std::string &output : lc.outputs)
+            err += dir.file(output) + ": Permission denied\n";
+        EXPECT_EQ(run.err, err) << lc.fixture;
         EXPECT_EQ(dir.names().size(), 2u) << lc.fixture;
+    }
+}
+
+namespace
+{
+
+// A run of repair, split or edit on a fixture: the words after the tape and its report, and the
+// files it writes.
+struct tool_run {
+    const char *fixture;
+    std::vector<std::string> command; // the subcommand, then its options
+    std::vector<std::string> outputs;
+};
+
+const tool_run tool_runs[] = {
+    {"faulty-first-copy.tap", {"repair"}, {"repaired_faulty-first-copy.tap"}},
+    {"two-programs-following-on.tap", {"split"}, {"splitted-0000-(TINY).tap", "splitted-0001-(SECOND).tap"}},
+    {"noise-between-files.tap", {"edit", "--exclude", "6"}, {"edited_noise-between-files.tap"}},
+};
+
+std::vector<std::string> tool_args(const tool_run &t, const tape_and_report &in, std::vector<std::string> more)
+{
+    std::vector<std::string> args = {t.command.front(), in.tape, "--report", in.report};
+    args.insert(args.end(), t.command.begin() + 1, t.command.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+} // namespace
+
+TEST(dorvanefe_tape_tools, write_into_the_folder_given_and_replace_only_when_forced)
+{
+    for (const tool_run &t : tool_runs) {
+        scratch_dir dir;
+        scratch_dir out("tape-out");
+        const tape_and_report in = copy_fixture(dir, t.fixture);
+        const std::vector<std::string> args = tool_args(t, in, {"-o", out.path()});
+        const program_run first = run_tape_tool(args);
+        EXPECT_EQ(first.status, 0) << t.fixture << ": " << first.err;
+        EXPECT_EQ(out.names(), t.outputs) << t.fixture;
+        EXPECT_EQ(dir.names().size(), 2u) << t.fixture << ": nothing beside the tape";
+        std::vector<std::optional<bytes>> written;
+        for (const std::string &name : t.outputs)
+            written.push_back(out.read(name));
+
+        // The last output from an earlier run; for split the first piece is gone, and must
+        // not be written while the other one is in the way.
+        out.write(t.outputs.back(), earlier_output("an earlier output"));
+        if (t.outputs.size() > 1)
+            g_remove(out.file(t.outputs.front()).c_str());
+        const program_run again = run_tape_tool(args);
+        EXPECT_EQ(again.status, 1) << t.fixture;
+        EXPECT_EQ(again.err, out.file(t.outputs.back()) + " exists already: --force replaces it.\n") << t.fixture;
+        EXPECT_EQ(out.names(), std::vector<std::string>{t.outputs.back()}) << t.fixture;
+        EXPECT_EQ(out.read(t.outputs.back()), earlier_output("an earlier output")) << t.fixture;
+
+        std::vector<std::string> forced = args;
+        forced.push_back("--force");
+        const program_run replaced = run_tape_tool(forced);
+        EXPECT_EQ(replaced.status, 0) << t.fixture << ": " << replaced.err;
+        for (std::size_t i = 0; i < t.outputs.size(); ++i)
+            EXPECT_EQ(out.read(t.outputs[i]), written[i]) << t.outputs[i];
+    }
+}
+
+TEST(dorvanefe_tape_tools, replace_a_link_at_an_output_name_and_leave_its_target)
+{
+    for (const tool_run &t : tool_runs) {
+        scratch_dir dir;
+        const tape_and_report in = copy_fixture(dir, t.fixture);
+        const std::string victim = dir.write("victim.txt", earlier_output("a file of the user's"));
+        for (const std::string &name : t.outputs)
+            ASSERT_EQ(symlink(victim.c_str(), dir.file(name).c_str()), 0);
+        const program_run run = run_tape_tool(tool_args(t, in, {"--force"}));
+        EXPECT_EQ(run.status, 0) << t.fixture << ": " << run.err;
+        for (const std::string &name : t.outputs) {
+            EXPECT_EQ(file_destination_at(dir.file(name)), file_destination::regular) << name;
+            EXPECT_GT(dir.read(name)->size(), 20u) << name;
+        }
+        EXPECT_EQ(dir.read("victim.txt"), earlier_output("a file of the user's")) << t.fixture;
+    }
+}
+
+TEST(dorvanefe_tape_tools, a_full_disk_keeps_the_earlier_outputs_and_says_why)
+{
+    for (const tool_run &t : tool_runs) {
+        small_fs fs(64 * 1024);
+        if (!fs.ok())
+            GTEST_SKIP() << "cannot mount a small file system here";
+        scratch_dir dir;
+        const tape_and_report in = copy_fixture(dir, t.fixture);
+        for (const std::string &name : t.outputs)
+            file_put(fs.file(name), earlier_output("earlier " + name));
+        fs.fill();
+        const program_run run = run_tape_tool(tool_args(t, in, {"-o", fs.path(), "--force"}));
+        EXPECT_EQ(run.status, 1) << t.fixture;
+        for (const std::string &name : t.outputs) {
+            EXPECT_NE(run.err.find(fs.file(name) + ": No space left on device\n"), std::string::npos) << run.err;
+            EXPECT_EQ(file_bytes(fs.file(name)), earlier_output("earlier " + name)) << name;
+        }
+        EXPECT_TRUE(temporaries(fs.path()).empty()) << t.fixture;
+    }
+}
+
+// A tape of many programs, each a ROM header after an unrecognised stretch, and its report: the
+// split writes one piece per program, one after the other.
+tape_and_report many_programs(const scratch_dir &dir, int programs)
+{
+    constexpr long stretch = 2000;
+    const bytes image = tools_tape_image(20 + static_cast<std::size_t>(programs) * 2 * stretch);
+    std::string report =
+        text_printf("TAP Name    : many.tap\nTAP Size    : %zu\nRead test         : OK\n\n - FILE LIST -\n\n", image.size());
+    for (int i = 0; i < programs; ++i) {
+        const long at = 20 + i * 2 * stretch;
+        report += text_printf("File Type: C64 ROM-TAPE HEADER\nLocation: $%lX -> $%lX -> $%lX -> $%lX\n"
+                              "File Name: P%d\n - File ID : FIRST\n\n",
+                              at, at + 10, at + 100, at + stretch - 1, i);
+        report += text_printf("File Type: UNRECOGNIZED\nLocation: $%lX -> $0 -> $0 -> $%lX\n\n", at + stretch,
+                              at + 2 * stretch - 1);
+    }
+    return {dir.write("many.tap", image), dir.write("many.txt", bytes(report.begin(), report.end()))};
+}
+
+TEST(dorvanefe_tape_tools, a_termination_signal_during_a_split_leaves_whole_pieces_only)
+{
+    scratch_dir dir;
+    scratch_dir out("tape-out");
+    const tape_and_report in = many_programs(dir, 3000);
+    const int pid = program_start(std::string(TEST_BINARY_DIR) + "/dorvanefe-tape",
+                                  {"split", in.tape, "--report", in.report, "-o", out.path()});
+    ASSERT_NE(pid, 0);
+    // Signalled as soon as a piece is being written: the split is then far from done.
+    bool writing = false;
+    for (int waited = 0; waited < 60000 && !writing; ++waited) {
+        writing = !temporaries(out.path()).empty();
+        if (!writing)
+            g_usleep(1000);
+    }
+    kill(pid, SIGTERM);
+    const int status = program_wait(pid);
+    ASSERT_TRUE(writing) << "no piece was ever being written";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(temporaries(out.path()).empty());
+    const std::vector<std::string> pieces = out.names();
+    EXPECT_LT(pieces.size(), 3000u) << "the split was not cut short";
+    const bytes image = *dir.read("many.tap");
+    for (const std::string &name : pieces) {
+        const std::optional<bytes> piece = out.read(name);
+        ASSERT_TRUE(piece && piece->size() == 20 + 4000) << name;
+        EXPECT_EQ(*piece, with_size_field(*piece)) << name;
     }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "tape_tools_fixture.h"
 
 namespace {
@@ -304,45 +307,69 @@ TEST_F(repair_write_test, leaves_regions_not_to_fix_and_unticked_chain_rows_as_t
     EXPECT_EQ(out_dir.read("repaired_tools-repair.tap"), with_size_field(expected));
 }
 
-TEST_F(repair_write_test, drops_a_twin_that_lies_outside_the_image)
+TEST_F(repair_write_test, writes_nothing_when_an_entry_or_a_twin_does_not_fit_the_tape)
 {
-    rows[2].data_end = 5000;  // a report that does not belong to this file
-    repair_state_record state = analyzed();
-    state.regions[1].fix = false;
-    repair_write(rows, state, tape, out_dir.path());
-
-    bytes expected = slice(image, 0, rows[0].data_start);
-    append(expected, {0x56, 0x30});
-    append(expected, slice(image, 500, 1500));
-    EXPECT_EQ(out_dir.read("repaired_tools-repair.tap"), with_size_field(expected));
-}
-
-TEST_F(repair_write_test, writes_no_tape_without_the_source_header)
-{
-    // Each would give a file without a TAP header that reports success.
-    struct front_case {
+    // Each of these once wrote a tape with the faulty copy dropped and nothing in its place, or
+    // a file without a TAP header, and reported success.
+    struct hostile_case {
         const char *what;
-        long data_start;
-        long end_offset; // of the faulty copy, the end of its chain
+        std::function<void(std::vector<report_entry> &)> change;
+        std::string message;
+    } cases[] = {
+        {"a twin whose data lies past the tape", [](auto &r) { r[2].data_start = 5000; r[2].data_end = 5100; },
+         "Entry 3 has its data and checkbyte at offsets 5000 to 5119, outside the entry (offsets 500 to 879)."},
+        {"a twin whose data ends before it starts", [](auto &r) { r[2].data_end = r[2].data_start - 1; },
+         "Entry 3 has its data and checkbyte at offsets 550 to 568, outside the entry (offsets 500 to 879)."},
+        {"a twin whose checkbyte runs past its entry", [](auto &r) { r[2].data_end = 870; },
+         "Entry 3 has its data and checkbyte at offsets 550 to 889, outside the entry (offsets 500 to 879)."},
+        {"a faulty copy whose data starts inside the header", [](auto &r) { r[0].data_start = 10; },
+         "Entry 1 has its data at offset 10, outside the entry (offsets 20 to 399)."},
+        {"a faulty copy whose data starts past its entry", [](auto &r) { r[0].data_start = 450; },
+         "Entry 1 has its data at offset 450, outside the entry (offsets 20 to 399)."},
+        {"an entry of a longer tape", [](auto &r) { r[6].end_offset = 5000; },
+         "Entry 7 ends at offset 5000, past the end of the tape (2000 bytes)."},
+        {"a header twin for a data copy", [](auto &r) { report_entry_set_type(r[3], "C64 ROM-TAPE HEADER"); },
+         "Entry 5 holds data and its twin, entry 4, does not."},
     };
-    const front_case cases[] = {
-        {"a report of a longer tape: the first stretch cannot be read", 5000, 399},
-        {"a faulty copy starting inside the header", 10, 399},
-        {"the same, its chain ending before the tape: the next stretch starts at the source's start again", 10, -1},
-    };
-    for (const front_case &fc : cases) {
+    for (const hostile_case &c : cases) {
         std::vector<report_entry> changed = rows;
-        changed[0].data_start = fc.data_start;
-        changed[0].end_offset = fc.end_offset;
-        repair_state_record state;
-        repair_analyze(changed, state);
-        ASSERT_FALSE(state.regions.empty()) << fc.what;
-        repair_chain_toggle(state.regions[0], 1, false); // the faulty copy alone
-        EXPECT_EQ(repair_write(changed, state, tape, out_dir.path()).status, repair_status::cannot_create_output)
-            << fc.what;
-        EXPECT_TRUE(out_dir.names().empty()) << fc.what;
+        c.change(changed);
+        repair_state_record state = analyzed();  // the regions of the report as it was analysed
+        const repair_result result = repair_write(changed, state, tape, out_dir.path());
+        EXPECT_EQ(result.status, repair_status::report_refused) << c.what;
+        EXPECT_EQ(result.message, c.message) << c.what;
+        EXPECT_TRUE(out_dir.names().empty()) << c.what;
     }
     EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
+}
+
+TEST(repair_regions_check, wants_the_twin_in_the_report_and_of_the_faulty_copys_kind)
+{
+    const auto rom = [](int index, const char *type, bool first, const char *checkbyte, long offset) {
+        report_entry row = tools_row(index, type, offset, offset + 99);
+        row.data_start = offset + 10;
+        row.data_end = offset + 60;
+        row.first_copy = first;
+        row.checkbyte = checkbyte;
+        row.load_address = "0801";
+        row.end_address = "0900";
+        return row;
+    };
+    const std::vector<report_entry> headers = {rom(1, "C64 ROM-TAPE HEADER", true, "FAIL", 20),
+                                               rom(2, "C64 ROM-TAPE HEADER", false, "OK", 120)};
+    repair_state_record state;
+    repair_analyze(headers, state);
+    ASSERT_EQ(state.regions.size(), 1u);
+    EXPECT_EQ(repair_regions_check(headers, state), std::nullopt);
+
+    std::vector<report_entry> data_twin = headers;
+    report_entry_set_type(data_twin[1], "C64 ROM-TAPE DATA");
+    EXPECT_EQ(repair_regions_check(data_twin, state), "Entry 1 is a header and its twin, entry 2, is not.");
+    const std::vector<report_entry> without_twin = {headers[0]};
+    EXPECT_EQ(repair_regions_check(without_twin, state), "Entry 2, the twin of entry 1, is not in the report.");
+    // a region the user left alone is not the writer's business
+    state.regions[0].fix = false;
+    EXPECT_EQ(repair_regions_check(without_twin, state), std::nullopt);
 }
 
 TEST_F(repair_write_test, refuses_without_regions_source_or_destination)
@@ -350,10 +377,12 @@ TEST_F(repair_write_test, refuses_without_regions_source_or_destination)
     repair_state_record empty;
     EXPECT_EQ(repair_write(rows, empty, tape, out_dir.path()).status, repair_status::no_file);
     repair_state_record state = analyzed();
-    EXPECT_EQ(repair_write(rows, state, source_dir.file("missing.tap"), out_dir.path()).status,
-              repair_status::cannot_open_source);
-    EXPECT_EQ(repair_write(rows, state, tape, out_dir.file("no-such-folder")).status,
-              repair_status::cannot_create_output);
+    const repair_result missing = repair_write(rows, state, source_dir.file("missing.tap"), out_dir.path());
+    EXPECT_EQ(missing.status, repair_status::cannot_open_source);
+    EXPECT_EQ(missing.message, source_dir.file("missing.tap") + ": " + g_strerror(ENOENT));
+    const repair_result no_folder = repair_write(rows, state, tape, out_dir.file("no-such-folder"));
+    EXPECT_EQ(no_folder.status, repair_status::cannot_create_output);
+    EXPECT_EQ(no_folder.message, out_dir.file("no-such-folder/repaired_tools-repair.tap") + ": " + g_strerror(ENOENT));
     EXPECT_TRUE(out_dir.names().empty());
 
     // the output's name is a second name of the source tape itself
@@ -362,14 +391,33 @@ TEST_F(repair_write_test, refuses_without_regions_source_or_destination)
     EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
 }
 
-TEST_F(repair_write_test, removes_an_output_that_could_not_be_written_whole)
+TEST_F(repair_write_test, replaces_a_link_at_the_name_or_asked_not_to_leaves_the_earlier_file)
 {
-    if (!full_disk_available())
-        GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(out_dir.full_disk("repaired_tools-repair.tap"));
+    const std::string target = source_dir.write("elsewhere.txt", earlier_output("the user's file"));
+    ASSERT_EQ(symlink(target.c_str(), out_dir.file("repaired_tools-repair.tap").c_str()), 0);
     repair_state_record state = analyzed();
-    EXPECT_EQ(repair_write(rows, state, tape, out_dir.path()).status, repair_status::cannot_create_output);
-    EXPECT_TRUE(out_dir.names().empty());
+    const repair_result refused = repair_write(rows, state, tape, out_dir.path(), existing_output::refuse);
+    EXPECT_EQ(refused.status, repair_status::output_exists);
+    EXPECT_TRUE(g_file_test(out_dir.file("repaired_tools-repair.tap").c_str(), G_FILE_TEST_IS_SYMLINK));
+
+    EXPECT_EQ(repair_write(rows, state, tape, out_dir.path()).status, repair_status::done);
+    EXPECT_FALSE(g_file_test(out_dir.file("repaired_tools-repair.tap").c_str(), G_FILE_TEST_IS_SYMLINK));
+    EXPECT_EQ(source_dir.read("elsewhere.txt"), earlier_output("the user's file"));
+}
+
+TEST_F(repair_write_test, a_full_disk_leaves_the_earlier_output_byte_for_byte_and_says_why)
+{
+    small_fs fs(64 * 1024);
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    file_put(fs.file("repaired_tools-repair.tap"), earlier_output("an earlier repair"));
+    fs.fill();
+    repair_state_record state = analyzed();
+    const repair_result result = repair_write(rows, state, tape, fs.path());
+    EXPECT_EQ(result.status, repair_status::cannot_create_output);
+    EXPECT_EQ(result.message, fs.file("repaired_tools-repair.tap") + ": " + g_strerror(ENOSPC));
+    EXPECT_EQ(file_bytes(fs.file("repaired_tools-repair.tap")), earlier_output("an earlier repair"));
+    EXPECT_TRUE(temporaries(fs.path()).empty());
     EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
 }
 

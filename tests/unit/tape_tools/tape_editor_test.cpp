@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include "tape_tools_fixture.h"
 
 namespace {
@@ -91,25 +94,29 @@ TEST_F(editor_save_test, writes_the_kept_stretches_byte_for_byte)
     EXPECT_EQ(source_dir.read("tools-four.tap"), image);
 }
 
-TEST_F(editor_save_test, leaves_out_a_stretch_outside_the_image)
+TEST_F(editor_save_test, writes_nothing_when_an_entry_does_not_fit_the_tape)
 {
-    std::vector<report_entry> rows = four_rows({false, true, false, false});
-    rows[3].end_offset = 5000;  // a report that does not belong to this file
-    editor_save(rows, tape, out_dir.path());
-    EXPECT_EQ(out_dir.read("edited_tools-four.tap"), saved({{0, 199}}));
-}
-
-TEST_F(editor_save_test, writes_no_tape_without_the_source_header)
-{
-    // The first run holds the header; a report of a longer tape, or one whose first row ends
-    // inside the header, would give a file without a TAP header that reports success.
-    std::vector<report_entry> longer = four_rows({false, true, false, false});
-    longer[0].end_offset = 5000;
-    std::vector<report_entry> inside = four_rows({false, true, false, false});
-    inside[0].end_offset = 10;
-    for (const auto &rows : {longer, inside}) {
-        EXPECT_EQ(editor_save(rows, tape, out_dir.path()).status, editor_status::cannot_create_output);
-        EXPECT_TRUE(out_dir.names().empty());
+    // A report of a longer tape, or one whose entries run backwards, would drop kept entries
+    // or give a file without a TAP header, and report success.
+    struct hostile_case {
+        const char *what;
+        std::size_t row;
+        long offset, end_offset;
+        std::string message;
+    } cases[] = {
+        {"an entry past the end", 3, 610, 5000, "Entry 4 ends at offset 5000, past the end of the tape (1000 bytes)."},
+        {"the first entry ending inside the header", 0, 40, 10, "Entry 1 ends at offset 10, before it starts at offset 40."},
+        {"an entry ending before it starts", 2, 310, 250, "Entry 3 ends at offset 250, before it starts at offset 310."},
+        {"an entry inside the one before", 2, 250, 599, "Entry 3 starts at offset 250, before entry 2 ends at offset 299."},
+    };
+    for (const hostile_case &c : cases) {
+        std::vector<report_entry> rows = four_rows({false, true, false, false});
+        rows[c.row].offset = c.offset;
+        rows[c.row].end_offset = c.end_offset;
+        const editor_result result = editor_save(rows, tape, out_dir.path());
+        EXPECT_EQ(result.status, editor_status::report_refused) << c.what;
+        EXPECT_EQ(result.message, c.message) << c.what;
+        EXPECT_TRUE(out_dir.names().empty()) << c.what;
     }
     EXPECT_EQ(source_dir.read("tools-four.tap"), image);
 }
@@ -119,34 +126,84 @@ TEST_F(editor_save_test, refuses_without_changes_source_or_destination)
     EXPECT_EQ(editor_save(four_rows({false, false, false, false}), tape, out_dir.path()).status,
               editor_status::no_changes);
     std::vector<report_entry> rows = four_rows({false, true, false, false});
-    EXPECT_EQ(editor_save(rows, source_dir.file("missing.tap"), out_dir.path()).status,
-              editor_status::cannot_open_source);
+    const editor_result missing = editor_save(rows, source_dir.file("missing.tap"), out_dir.path());
+    EXPECT_EQ(missing.status, editor_status::cannot_open_source);
+    EXPECT_EQ(missing.message, source_dir.file("missing.tap") + ": " + g_strerror(ENOENT));
     EXPECT_EQ(editor_save(rows, source_dir.path(), out_dir.path()).status, editor_status::cannot_open_source);
-    EXPECT_EQ(editor_save(rows, tape, out_dir.file("no-such-folder")).status,
-              editor_status::cannot_create_output);
+    const editor_result no_folder = editor_save(rows, tape, out_dir.file("no-such-folder"));
+    EXPECT_EQ(no_folder.status, editor_status::cannot_create_output);
+    EXPECT_EQ(no_folder.message, out_dir.file("no-such-folder/edited_tools-four.tap") + ": " + g_strerror(ENOENT));
     EXPECT_TRUE(out_dir.names().empty());
 
     // the output's name is a second name of the source tape itself
     ASSERT_EQ(link(tape.c_str(), out_dir.file("edited_tools-four.tap").c_str()), 0);
-    EXPECT_EQ(editor_save(rows, tape, out_dir.path()).status, editor_status::cannot_create_output);
+    const editor_result same = editor_save(rows, tape, out_dir.path());
+    EXPECT_EQ(same.status, editor_status::cannot_create_output);
+    EXPECT_EQ(same.message, out_dir.file("edited_tools-four.tap") + " is the tape being read: a tool never writes over it.");
     EXPECT_EQ(source_dir.read("tools-four.tap"), image);
 }
 
-TEST_F(editor_save_test, removes_an_output_that_could_not_be_written_whole)
+TEST_F(editor_save_test, refuses_a_fifo_or_a_folder_at_the_outputs_name)
 {
-    if (!full_disk_available())
-        GTEST_SKIP() << "no /dev/full";
-    // a short tape fails when the output is flushed, a long one already in the middle of a copy
-    for (long length : {1000L, 200000L}) {
+    const std::string output = out_dir.file("edited_tools-four.tap");
+    struct destination_case {
+        const char *what;
+        int (*make)(const char *path);
+        std::string reason;
+    } cases[] = {
+        // opened for writing, a FIFO without a reader would hold the tool for ever
+        {"a FIFO", [](const char *path) { return mkfifo(path, 0600); }, "not a regular file"},
+        {"a folder", [](const char *path) { return g_mkdir(path, 0700); }, g_strerror(EISDIR)},
+    };
+    for (const destination_case &c : cases) {
+        ASSERT_EQ(c.make(output.c_str()), 0) << c.what;
+        const editor_result result = editor_save(four_rows({false, true, false, false}), tape, out_dir.path());
+        EXPECT_EQ(result.status, editor_status::cannot_create_output) << c.what;
+        EXPECT_EQ(result.message, output + ": " + c.reason) << c.what;
+        EXPECT_EQ(file_destination_at(output), file_destination::not_regular) << c.what;
+        EXPECT_EQ(out_dir.names(), std::vector<std::string>{"edited_tools-four.tap"}) << c.what;
+        g_remove(output.c_str());
+    }
+}
+
+TEST_F(editor_save_test, replaces_a_link_at_the_name_or_asked_not_to_leaves_the_earlier_file)
+{
+    const std::string target = source_dir.write("elsewhere.txt", earlier_output("the user's file"));
+    ASSERT_EQ(symlink(target.c_str(), out_dir.file("edited_tools-four.tap").c_str()), 0);
+    std::vector<report_entry> rows = four_rows({false, true, false, false});
+    const editor_result refused = editor_save(rows, tape, out_dir.path(), existing_output::refuse);
+    EXPECT_EQ(refused.status, editor_status::output_exists);
+    EXPECT_EQ(refused.message, out_dir.file("edited_tools-four.tap"));
+    EXPECT_TRUE(g_file_test(out_dir.file("edited_tools-four.tap").c_str(), G_FILE_TEST_IS_SYMLINK));
+
+    EXPECT_EQ(editor_save(rows, tape, out_dir.path()).status, editor_status::done);
+    EXPECT_FALSE(g_file_test(out_dir.file("edited_tools-four.tap").c_str(), G_FILE_TEST_IS_SYMLINK));
+    EXPECT_EQ(out_dir.read("edited_tools-four.tap"), saved({{0, 199}, {310, 899}}));
+    EXPECT_EQ(source_dir.read("elsewhere.txt"), earlier_output("the user's file"));
+}
+
+TEST_F(editor_save_test, a_full_disk_leaves_the_earlier_output_byte_for_byte_and_says_why)
+{
+    small_fs fs(128 * 1024);
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    // a short tape fails when the output is synced, a long one already in the middle of a copy
+    for (long length : {1000L, 600000L}) {
         bytes source = tools_tape_image(static_cast<std::size_t>(length));
         std::string path = source_dir.write("tools-full.tap", source);
-        ASSERT_TRUE(out_dir.full_disk("edited_tools-full.tap"));
+        file_put(fs.file("edited_tools-full.tap"), earlier_output("an earlier edit"));
+        fs.fill();
         std::vector<report_entry> rows = {tools_row(1, "UNRECOGNIZED", 20, 29),
                                           tools_row(2, "C64 ROM-TAPE DATA", 30, length - 1)};
         rows[0].exclude = true;
-        EXPECT_EQ(editor_save(rows, path, out_dir.path()).status, editor_status::cannot_create_output) << length;
-        EXPECT_TRUE(out_dir.names().empty()) << length;
+        const editor_result result = editor_save(rows, path, fs.path());
+        EXPECT_EQ(result.status, editor_status::cannot_create_output) << length;
+        EXPECT_EQ(result.message, fs.file("edited_tools-full.tap") + ": " + g_strerror(ENOSPC)) << length;
+        EXPECT_EQ(file_bytes(fs.file("edited_tools-full.tap")), earlier_output("an earlier edit")) << length;
+        EXPECT_TRUE(temporaries(fs.path()).empty()) << length;
         EXPECT_EQ(source_dir.read("tools-full.tap"), source) << length;
+        g_remove(fs.file("filler").c_str());
+        g_remove(fs.file("filler-rest").c_str());
     }
 }
 

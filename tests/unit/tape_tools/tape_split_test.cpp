@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "tape_tools_fixture.h"
 
 namespace {
@@ -110,9 +113,44 @@ TEST(split_chunk_name, is_the_trimmed_name_made_safe_for_file_names)
         {"..", ".."},
         {"   ", std::nullopt},
         {std::nullopt, std::nullopt},
+        // control characters would move a terminal's cursor or end a log line
+        {"\x1b[2JGAME\r", "[2JGAME"},
+        {"ONE\nTWO\x7f", "ONETWO"},
+        {" \x01 A\tB \x02 ", "AB"},
+        {"\x1b\r\n", std::nullopt},
+        {"CAF\xC3\xA9", "CAF\xC3\xA9"},
     };
     for (const name_case &c : cases)
         EXPECT_EQ(split_chunk_name(c.file_name), c.expected) << c.file_name.value_or("(unset)");
+}
+
+TEST(split_piece_name, shortens_the_chunk_name_to_the_folders_name_limit)
+{
+    const std::string long_name(300, 'N');
+    // "splitted-0001" "-(" ")" ".tap": 20 bytes around the chunk name
+    const std::string fitted = "splitted-0001-(" + std::string(255 - 20, 'N') + ").tap";
+    // "é" is two bytes: the cut at 235 would fall inside the first one
+    const std::string accents = std::string(234, 'A') + "\xC3\xA9\xC3\xA9";
+    struct piece_name_case {
+        const char *what;
+        int counter;
+        std::optional<std::string> chunk;
+        std::size_t limit;
+        std::string expected;
+    } cases[] = {
+        {"a short name", 1, "GAME", 255, "splitted-0001-(GAME).tap"},
+        {"no name", 7, std::nullopt, 255, "splitted-0007.tap"},
+        {"a 300-character name", 1, long_name, 255, fitted},
+        {"a cut on a character's boundary", 1, accents, 255, "splitted-0001-(" + std::string(234, 'A') + ").tap"},
+        {"room for one byte of the name", 1, "GAME", 21, "splitted-0001-(G).tap"},
+        {"no room for the name", 1, "GAME", 20, "splitted-0001.tap"},
+        {"a counter past four digits", 12345, "GAME", 255, "splitted-12345-(GAME).tap"},
+    };
+    for (const piece_name_case &c : cases) {
+        const std::string name = split_piece_name(c.counter, c.chunk, c.limit);
+        EXPECT_EQ(name, c.expected) << c.what;
+        EXPECT_LE(name.size(), std::max<std::size_t>(c.limit, 17)) << c.what;
+    }
 }
 
 class split_write_test : public ::testing::Test {
@@ -169,43 +207,105 @@ TEST_F(split_write_test, cuts_before_each_ticked_row)
     EXPECT_EQ(source_dir.read("tools-two.tap"), image);
 }
 
-TEST_F(split_write_test, skips_a_chunk_that_lies_outside_the_image)
+TEST_F(split_write_test, writes_nothing_for_a_report_of_another_tape)
 {
-    std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 499), tools_row(2, rom_header, 500, 1999)};
+    std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 499), tools_row(2, rom_header, 500, 999)};
     rows[1].cut_before = true;
-    // the report claims more data than the file holds: the last chunk cannot be read
-    split_result result = split_write(rows, tape, out_dir.path(), 1980);
-    EXPECT_EQ(result.log, "Results of the split:\nFilename: (none) - Start: 20 - End: 499 - Block len: 480\n");
-    EXPECT_EQ(out_dir.names(), std::vector<std::string>{"splitted-0000.tap"});
-}
-
-TEST_F(split_write_test, refuses_without_cut_points_or_source)
-{
-    std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 999)};
-    EXPECT_EQ(split_write(rows, tape, out_dir.path(), 980).status, split_status::no_split_point);
-    rows[0].cut_before = true;
-    EXPECT_EQ(split_write(rows, source_dir.file("missing.tap"), out_dir.path(), 980).status,
-              split_status::cannot_read);
-    source_dir.write("short.tap", slice(image, 0, 19));
-    EXPECT_EQ(split_write(rows, source_dir.file("short.tap"), out_dir.path(), 980).status,
-              split_status::cannot_read);
+    split_result longer = split_write(rows, tape, out_dir.path(), 1980);
+    EXPECT_EQ(longer.status, split_status::report_refused);
+    EXPECT_EQ(longer.message, "The report gives 1980 bytes of pulse data, the tape holds 980.");
+    rows[1].end_offset = 1999;
+    split_result outside = split_write(rows, tape, out_dir.path(), 980);
+    EXPECT_EQ(outside.status, split_status::report_refused);
+    EXPECT_EQ(outside.message, "Entry 2 ends at offset 1999, past the end of the tape (1000 bytes).");
     EXPECT_TRUE(out_dir.names().empty());
 }
 
-TEST_F(split_write_test, leaves_out_a_chunk_that_could_not_be_written_whole)
+TEST_F(split_write_test, a_piece_that_cannot_be_written_is_named_with_the_reason_and_earlier_ones_stay)
 {
-    if (!full_disk_available())
-        GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(out_dir.full_disk("splitted-0000.tap"));
+    small_fs fs(64 * 1024);
+    if (!fs.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 499), tools_row(2, rom_header, 500, 999)};
+    rows[1].cut_before = true;
+    file_put(fs.file("splitted-0000.tap"), earlier_output("first of an earlier split"));
+    file_put(fs.file("splitted-0001.tap"), earlier_output("second of an earlier split"));
+    fs.fill();
+    split_result result = split_write(rows, tape, fs.path(), 980);
+    EXPECT_EQ(result.status, split_status::done);
+    EXPECT_EQ(result.pieces, 2u);
+    EXPECT_TRUE(result.written.empty());
+    ASSERT_EQ(result.failed.size(), 2u);
+    EXPECT_EQ(result.failed[0].path, fs.file("splitted-0000.tap"));
+    EXPECT_EQ(result.failed[0].message, fs.file("splitted-0000.tap") + ": " + g_strerror(ENOSPC));
+    EXPECT_EQ(result.log, "Results of the split:\n");
+    EXPECT_EQ(split_failure_text(result, fs.path()),
+              "2 of 2 pieces could not be written into " + fs.path() + ".\n" + result.failed[0].message + "\n" +
+                  result.failed[1].message);
+    EXPECT_EQ(file_bytes(fs.file("splitted-0000.tap")), earlier_output("first of an earlier split"));
+    EXPECT_EQ(file_bytes(fs.file("splitted-0001.tap")), earlier_output("second of an earlier split"));
+    EXPECT_TRUE(temporaries(fs.path()).empty());
+}
+
+TEST_F(split_write_test, a_read_only_folder_fails_every_piece)
+{
+    small_fs fs(64 * 1024);
+    if (!fs.ok() || !fs.make_read_only())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 499), tools_row(2, rom_header, 500, 999)};
+    rows[1].cut_before = true;
+    split_result result = split_write(rows, tape, fs.path(), 980);
+    ASSERT_EQ(result.failed.size(), 2u);
+    EXPECT_EQ(result.failed[1].message, fs.file("splitted-0001.tap") + ": " + g_strerror(EROFS));
+    EXPECT_TRUE(result.written.empty());
+}
+
+TEST_F(split_write_test, replaces_a_link_at_a_pieces_name_and_leaves_its_target)
+{
+    const std::string target = source_dir.write("elsewhere.txt", earlier_output("the user's file"));
+    ASSERT_EQ(symlink(target.c_str(), out_dir.file("splitted-0000.tap").c_str()), 0);
     std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 499), tools_row(2, rom_header, 500, 999)};
     rows[1].cut_before = true;
     split_result result = split_write(rows, tape, out_dir.path(), 980);
-    EXPECT_EQ(result.status, split_status::done);
-    // as with a chunk that cannot be created: no file, no log line, the other chunks still written
-    EXPECT_EQ(result.log, "Results of the split:\nFilename: (none) - Start: 500 - End: 999 - Block len: 500\n");
-    EXPECT_EQ(out_dir.names(), std::vector<std::string>{"splitted-0001.tap"});
-    EXPECT_EQ(result.written, std::vector<std::string>{out_dir.file("splitted-0001.tap")});
-    EXPECT_EQ(out_dir.read("splitted-0001.tap"), chunk(500, 1000));
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_FALSE(g_file_test(out_dir.file("splitted-0000.tap").c_str(), G_FILE_TEST_IS_SYMLINK));
+    EXPECT_EQ(out_dir.read("splitted-0000.tap"), chunk(20, 500));
+    EXPECT_EQ(source_dir.read("elsewhere.txt"), earlier_output("the user's file"));
+}
+
+TEST_F(split_write_test, asked_not_to_replace_it_writes_no_piece_when_any_name_is_taken)
+{
+    std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 499), tools_row(2, rom_header, 500, 999, "TWO")};
+    rows[1].cut_before = true;
+    out_dir.write("splitted-0001-(TWO).tap", earlier_output("earlier"));
+    split_result result = split_write(rows, tape, out_dir.path(), 980, existing_output::refuse);
+    EXPECT_EQ(result.status, split_status::output_exists);
+    EXPECT_EQ(result.existing, std::vector<std::string>{out_dir.file("splitted-0001-(TWO).tap")});
+    EXPECT_EQ(out_dir.names(), std::vector<std::string>{"splitted-0001-(TWO).tap"});
+    EXPECT_EQ(out_dir.read("splitted-0001-(TWO).tap"), earlier_output("earlier"));
+}
+
+TEST_F(split_write_test, names_and_logs_every_piece_with_its_cleaned_name)
+{
+    const std::string long_name(300, 'L');
+    std::vector<report_entry> rows = {tools_row(1, rom_data, 20, 299, "\x1b[31mONE\r"),
+                                      tools_row(2, rom_header, 300, 599, long_name),
+                                      tools_row(3, rom_header, 600, 999, "TWO\tB")};
+    rows[1].cut_before = rows[2].cut_before = true;
+    split_result result = split_write(rows, tape, out_dir.path(), 980);
+    EXPECT_TRUE(result.failed.empty());
+    const std::string long_piece = "splitted-0001-(" + std::string(255 - 20, 'L') + ").tap";
+    EXPECT_EQ(out_dir.names(),
+              (std::vector<std::string>{"splitted-0000-([31mONE).tap", long_piece, "splitted-0002-(TWOB).tap"}));
+    EXPECT_EQ(out_dir.read(long_piece), chunk(300, 600));
+    EXPECT_EQ(result.log, "Results of the split:\n"
+                          "Filename: [31mONE - Start: 20 - End: 299 - Block len: 280\n"
+                          "Filename: " + std::string(255 - 20, 'L') + " - Start: 300 - End: 599 - Block len: 300\n"
+                          "Filename: TWOB - Start: 600 - End: 999 - Block len: 400\n");
+
+    std::vector<report_entry> analysed = {tools_row(1, rom_data, 20, 299, "\x1b[31mONE\r"),
+                                          tools_row(2, rom_header, 300, 999, "TWO\tB\r")};
+    EXPECT_EQ(split_points_analyze(analysed), "Split offsets as IDX entries:\n0x14\t\t[31mONE\n0x12C\t\tTWOB\n");
 }
 
 TEST_F(split_write_test, never_overwrites_the_source_with_a_chunk)
@@ -218,6 +318,8 @@ TEST_F(split_write_test, never_overwrites_the_source_with_a_chunk)
     EXPECT_EQ(source_dir.read("splitted-0000.tap"), image);
     EXPECT_EQ(source_dir.read("splitted-0001.tap"), chunk(500, 1000));
     EXPECT_EQ(result.written.size(), 1u);
+    ASSERT_EQ(result.failed.size(), 1u);
+    EXPECT_EQ(result.failed[0].message, again + " is the tape being read: a tool never writes over it.");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "cbm_test_file.h"
 #include "report/report_entry.h"
 #include "scratch_dir.h"
+#include "small_fs.h"
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_scan.h"
 #include "tape/tape_format.h"
@@ -56,10 +57,36 @@ inline bytes with_size_field(bytes image)
     return image;
 }
 
-// Writes to /dev/full fail with "no space left", as on a full disk.
-inline bool full_disk_available()
+// The bytes of the file at path; nullopt when it cannot be read.
+inline std::optional<bytes> file_bytes(const std::string &path)
 {
-    return g_file_test("/dev/full", G_FILE_TEST_EXISTS);
+    gchar *contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+        return std::nullopt;
+    bytes result(contents, contents + length);
+    g_free(contents);
+    return result;
+}
+
+// Writes bytes to path as a test sets a file up (no writer of the program's own).
+inline void file_put(const std::string &path, const bytes &content)
+{
+    g_file_set_contents(path.c_str(), reinterpret_cast<const gchar *>(content.data()),
+                        static_cast<gssize>(content.size()), nullptr);
+}
+
+// An earlier output of a tool, told apart from anything a tool writes.
+inline bytes earlier_output(const std::string &tag) { return bytes(tag.begin(), tag.end()); }
+
+// The hidden names a writer would leave behind if it failed to clean up.
+inline std::vector<std::string> temporaries(const std::string &folder)
+{
+    std::vector<std::string> left;
+    for (const std::string &name : folder_names(folder))
+        if (!name.empty() && name[0] == '.')
+            left.push_back(name);
+    return left;
 }
 
 // A report row spanning [offset, end_offset].
