@@ -589,7 +589,7 @@ std::string merge_read_message(const merge_read_result &result)
     case merge_read_status::cannot_read:
         return text_printf(_("Could not read %s: %s"), result.path.c_str(), result.reason.c_str());
     case merge_read_status::not_a_tape:
-        return text_printf(_("%s is not a TAP or DMP tape image."), result.path.c_str());
+        return text_printf(_("%s is not a TAP or DMP image."), result.path.c_str());
     case merge_read_status::unknown_version:
         return result.path + ": " + result.reason;
     case merge_read_status::too_large:

@@ -223,9 +223,9 @@ TEST(merge_dumps_write, refuses_dumps_it_cannot_use)
         {"a dump that does not exist", {base, dir.file("gone.tap")}, merge_status::cannot_read,
          "Could not read " + dir.file("gone.tap") + ": No such file or directory"},
         {"a file that is no tape", {base, text}, merge_status::cannot_read,
-         text + " is not a TAP or DMP tape image."},
+         text + " is not a TAP or DMP image."},
         {"a large file that is no tape", {base, large}, merge_status::cannot_read,
-         large + " is not a TAP or DMP tape image."},
+         large + " is not a TAP or DMP image."},
         {"a folder", {base, dir.path()}, merge_status::cannot_read,
          "Could not read " + dir.path() + ": Is a directory"},
         {"a TAP version no reader knows", {base, nine}, merge_status::cannot_read,
@@ -234,7 +234,7 @@ TEST(merge_dumps_write, refuses_dumps_it_cannot_use)
          dump + ": unknown DMP version 2: only version 1 is read"},
         // Every header is checked before any dump is read whole.
         {"a long tape before a file that is no tape", {long_tape, base, text}, merge_status::cannot_read,
-         text + " is not a TAP or DMP tape image."},
+         text + " is not a TAP or DMP image."},
     };
     for (const refusal_case &rc : cases) {
         merge_request request;

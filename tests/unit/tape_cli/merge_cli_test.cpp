@@ -86,7 +86,7 @@ TEST(dorvanefe_tape_merge, refuses_bad_input_clearly)
         {"-o with an empty value", {"merge", base, other, "-o", ""}, 2, "-o needs the name of the merged tape.\n"},
         {"a missing file", {"merge", base, dir.file("gone.tap")}, 2,
          "Could not read " + dir.file("gone.tap") + ": No such file or directory\n"},
-        {"a file that is not a tape", {"merge", base, text}, 2, text + " is not a TAP or DMP tape image.\n"},
+        {"a file that is not a tape", {"merge", base, text}, 2, text + " is not a TAP or DMP image.\n"},
         {"a dump given twice", {"merge", base, other, base}, 2, base + " is given twice: each dump counts once.\n"},
         {"the output is a dump", {"merge", base, other, "-o", other}, 2,
          other + " is one of the dumps being merged: the merge never writes over a dump.\n"},
