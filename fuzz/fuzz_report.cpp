@@ -24,11 +24,24 @@ std::size_t count_of(std::string_view text, char c)
 }
 
 // The copy of the Plain page holds what the view shows: every report without a NUL byte is
-// shown, as UTF-8 that reads back as the report's ISO-8859-1 bytes.
+// shown, as UTF-8 that reads back as the report's ISO-8859-1 bytes, each line too long to draw
+// cut to its first bytes and marked.
 void check_text_export(std::string_view text)
 {
+    std::string expected;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        expected += line.substr(0, report_plain_line_bytes);
+        if (line.size() > report_plain_line_bytes)
+            expected += report_plain_cut_mark;
+        if (end == std::string_view::npos)
+            break;
+        expected += '\n';
+        start = end + 1;
+    }
     const report_plain_result plain = report_plain_convert(text);
-    const bool has_nul = text.find('\0') != std::string_view::npos;
+    const bool has_nul = expected.find('\0') != std::string::npos;
     if (!FUZZ_CHECK((plain.status == report_plain_status::loaded) == !has_nul,
                     "a report without NUL is shown"))
         return;
@@ -38,7 +51,7 @@ void check_text_export(std::string_view text)
     gsize written = 0;
     gchar *back = g_convert(plain.text.data(), static_cast<gssize>(plain.text.size()), "ISO-8859-1", "UTF-8",
                             nullptr, &written, nullptr);
-    FUZZ_CHECK(back && std::string_view(back, written) == text, "the copy reads back as the report");
+    FUZZ_CHECK(back && std::string_view(back, written) == expected, "the copy reads back as the report");
     g_free(back);
 }
 
