@@ -115,10 +115,12 @@ struct stall_probe {
     }
 };
 
+// The run is complete and its report is all in the list.
 bool run_done()
 {
     return !app_state.console_running.load() &&
-           gtk_widget_get_sensitive(find_widget(app_state.main_window, "toolbutton_test"));
+           gtk_widget_get_sensitive(find_widget(app_state.main_window, "toolbutton_test")) &&
+           !report_load_pending();
 }
 
 // Runs the loop until nothing but the probe is left to do: an idle of the lowest priority runs
@@ -136,6 +138,26 @@ void pump_until_settled()
         g_main_context_iteration(nullptr, TRUE);
 }
 
+// One Test through the window: the longest stall and the peak memory from the click on until
+// the report is all in and laid out.
+void run_test(const std::string &tape, gint64 &longest, long &peak_kb)
+{
+    app_state.attached_file = tape;
+    app_state.last_folder = *console_folder;
+    controls_enable_all();
+    stall_probe probe;
+    probe.last = g_get_monotonic_time();
+    const guint source = g_timeout_add(10, stall_probe::tick, &probe);
+    console_operation_run(console_op::test);
+    pump_until_settled();
+    g_source_remove(source);
+    stall_probe::tick(&probe);
+    longest = probe.longest;
+    peak_kb = status_kb("VmHWM");
+}
+
+// The first Test fills an empty list; the second replaces a full one. The interactive list is
+// on screen, as the user looks at it after a Test.
 void test_noisy_200mb(benchmark::State &state)
 {
     std::string tape, why;
@@ -143,28 +165,23 @@ void test_noisy_200mb(benchmark::State &state)
         state.SkipWithError(why.c_str());
         return;
     }
-    long peak_kb = 0;
-    gint64 longest = 0;
+    GtkWidget *notebook = find_widget(app_state.main_window, "notebook_report");
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), 1);
+    gint64 longest[2] = {0, 0};
+    long peak_kb[2] = {0, 0};
     for (auto _ : state) {
-        app_state.attached_file = tape;
-        app_state.last_folder = *console_folder;
-        controls_enable_all();
-        if (!peak_reset()) {
-            state.SkipWithError("cannot reset the peak memory (/proc/self/clear_refs)");
-            return;
+        for (int run = 0; run < 2; ++run) {
+            if (!peak_reset()) {
+                state.SkipWithError("cannot reset the peak memory (/proc/self/clear_refs)");
+                return;
+            }
+            run_test(tape, longest[run], peak_kb[run]);
         }
-        stall_probe probe;
-        probe.last = g_get_monotonic_time();
-        const guint source = g_timeout_add(10, stall_probe::tick, &probe);
-        console_operation_run(console_op::test);
-        pump_until_settled();
-        g_source_remove(source);
-        stall_probe::tick(&probe);
-        longest = std::max(longest, probe.longest);
-        peak_kb = std::max(peak_kb, status_kb("VmHWM"));
     }
-    state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1000.0;
-    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+    state.counters["first_longest_stall_ms"] = static_cast<double>(longest[0]) / 1000.0;
+    state.counters["first_peak_MB"] = static_cast<double>(peak_kb[0]) / 1024.0;
+    state.counters["again_longest_stall_ms"] = static_cast<double>(longest[1]) / 1000.0;
+    state.counters["again_peak_MB"] = static_cast<double>(peak_kb[1]) / 1024.0;
     state.counters["rows"] =
         static_cast<double>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(file_list_store), nullptr));
 }
