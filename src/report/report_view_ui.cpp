@@ -258,6 +258,10 @@ gboolean on_drawingarea_tape_contents_configure_event(GtkWidget *widget, GdkEven
 
     GtkTreeView *view = file_list_view();
     GtkTreeModel *model = view ? gtk_tree_view_get_model(view) : nullptr;
+    // A list off screen after a large report gets the store only when shown; the bar shows the
+    // report all the same (while a report is on its way in, there is none to show).
+    if (!model)
+        model = GTK_TREE_MODEL(file_list_store);
     layout_bar_paint(model);
     GtkTreeIter iter;
     if (view && single_selected_row(view, &model, &iter))
