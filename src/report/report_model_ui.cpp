@@ -351,7 +351,7 @@ double progress_of(const report_load_job &job)
     return 1.0;
 }
 
-// Does the part of job's work that fits before deadline (never, for a fill done at once);
+// Does the part of job's work that fits before deadline (G_MAXINT64 for a fill done at once);
 // true once the report is loaded.
 bool load_work(report_load_job &job, gint64 deadline)
 {
