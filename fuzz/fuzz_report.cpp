@@ -11,6 +11,7 @@
 #include "report/layout_bar.h"
 #include "report/report_html.h"
 #include "report/report_parse.h"
+#include "report/report_table.h"
 #include "tape/cbm_repair.h"
 #include "tape/tape_editor.h"
 #include "tape/tape_split.h"
@@ -24,11 +25,24 @@ std::size_t count_of(std::string_view text, char c)
 }
 
 // The copy of the Plain page holds what the view shows: every report without a NUL byte is
-// shown, as UTF-8 that reads back as the report's ISO-8859-1 bytes.
+// shown, as UTF-8 that reads back as the report's ISO-8859-1 bytes, each line too long to draw
+// cut to its first bytes and marked.
 void check_text_export(std::string_view text)
 {
+    std::string expected;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        expected += line.substr(0, report_plain_line_bytes);
+        if (line.size() > report_plain_line_bytes)
+            expected += report_plain_cut_mark;
+        if (end == std::string_view::npos)
+            break;
+        expected += '\n';
+        start = end + 1;
+    }
     const report_plain_result plain = report_plain_convert(text);
-    const bool has_nul = text.find('\0') != std::string_view::npos;
+    const bool has_nul = expected.find('\0') != std::string::npos;
     if (!FUZZ_CHECK((plain.status == report_plain_status::loaded) == !has_nul,
                     "a report without NUL is shown"))
         return;
@@ -38,8 +52,55 @@ void check_text_export(std::string_view text)
     gsize written = 0;
     gchar *back = g_convert(plain.text.data(), static_cast<gssize>(plain.text.size()), "ISO-8859-1", "UTF-8",
                             nullptr, &written, nullptr);
-    FUZZ_CHECK(back && std::string_view(back, written) == text, "the copy reads back as the report");
+    FUZZ_CHECK(back && std::string_view(back, written) == expected, "the copy reads back as the report");
     g_free(back);
+}
+
+// The report read in two pieces, split where the input says, gives the entries of the whole.
+void check_reading_in_pieces(std::string_view text, std::uint32_t split,
+                             const std::vector<report_entry> &whole, const report_summary &whole_summary)
+{
+    const std::size_t at = text.empty() ? 0 : split % (text.size() + 1);
+    report_summary summary;
+    std::vector<report_entry> entries;
+    report_reader reader(summary, [&entries](report_entry &&e) { entries.push_back(std::move(e)); });
+    reader.feed(text.substr(0, at));
+    reader.feed(text.substr(at));
+    reader.finish();
+    if (!FUZZ_CHECK(entries.size() == whole.size(), "pieces give as many entries as the whole"))
+        return;
+    FUZZ_CHECK(summary.data_size == whole_summary.data_size &&
+                   summary.recognised_total == whole_summary.recognised_total &&
+                   summary.tape_name == whole_summary.tape_name,
+               "pieces give the summary of the whole");
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        FUZZ_CHECK(entries[i].end_offset == whole[i].end_offset &&
+                       entries[i].type_descriptor == whole[i].type_descriptor &&
+                       entries[i].file_name == whole[i].file_name && entries[i].crc32 == whole[i].crc32,
+                   "pieces give the entries of the whole");
+}
+
+// The compact table holds each entry as the store would, and counts the types the list shows.
+void check_table(const std::vector<report_entry> &entries, const std::vector<report_entry> &rows)
+{
+    report_table table;
+    for (const report_entry &e : entries)
+        table.append(e);
+    table.seal();
+    if (!FUZZ_CHECK(table.size() == rows.size(), ""))
+        return;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const report_entry e = table.entry(i);
+        const report_entry &r = rows[i];
+        FUZZ_CHECK(e.index == r.index && e.coverage == r.coverage && e.offset == r.offset &&
+                       e.data_start == r.data_start && e.data_end == r.data_end &&
+                       e.end_offset == r.end_offset && e.pulses == r.pulses && e.first_copy == r.first_copy,
+                   "the table's numbers are the store's");
+        for (const entry_text_column &t : entry_text_columns)
+            FUZZ_CHECK(e.*t.field == r.*t.field, "the table's texts are the store's");
+        FUZZ_CHECK(e.kind == entry_kind_of(r.type_descriptor), "the kind is told by the text kept");
+    }
+    FUZZ_CHECK(table.type_counts() == report_count_types(rows), "types counted as the list shows them");
 }
 
 // Report texts never add markup to the summary page, and the page is UTF-8.
@@ -171,6 +232,7 @@ int fuzz_report(const std::uint8_t *data, std::size_t size)
     fuzz_input controls = in;
     const std::uint32_t marks = controls.take_u32();
     const std::uint32_t toggles = controls.take_u32();
+    const std::uint32_t split = controls.take_u32();
 
     report_summary summary;
     std::vector<report_entry> entries;
@@ -185,6 +247,8 @@ int fuzz_report(const std::uint8_t *data, std::size_t size)
     FUZZ_CHECK(counted == static_cast<int>(entries.size()), "every entry has its type counted");
 
     const std::vector<report_entry> rows = fuzz_store_rows(entries);
+    check_reading_in_pieces(text, split, entries, summary);
+    check_table(entries, rows);
     check_text_export(text);
     check_html_export(summary, rows);
     check_layout_bar(rows);

@@ -1,6 +1,7 @@
 // Geometry and colours of the tape layout bar.
 #include "report/layout_bar.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -44,4 +45,39 @@ bool layout_bar_entry_red(const report_entry &e) { return entry_is_unrecognised(
 bool layout_bar_highlight_keeps_red(const report_entry &e)
 {
     return !entry_is_pause(e) && !entry_is_unrecognised(e);
+}
+
+bar_item layout_bar_item(const report_entry &e)
+{
+    return {e.start_fraction, e.end_fraction, layout_bar_entry_yellow(e), layout_bar_entry_red(e)};
+}
+
+std::vector<bar_span> layout_bar_runs(std::span<const bar_item> items, bool bar_item::*wanted, int bar_width)
+{
+    std::vector<bar_span> runs;
+    int start = 0, end = 0;  // the run being gathered, [start, end); empty when equal
+    for (const bar_item &item : items) {
+        if (!(item.*wanted))
+            continue;
+        // Only the part on the bar: what lies beyond is not drawn anyway.
+        const bar_span span = layout_bar_span(item.start_fraction, item.end_fraction, bar_width);
+        if (span.width <= 0)
+            continue;
+        const int x = std::max(span.x, 0);
+        const int x_end = std::min(span.x + span.width, bar_width);
+        if (x_end <= x)
+            continue;
+        if (end > start && x <= end && x_end >= start) {
+            start = std::min(start, x);
+            end = std::max(end, x_end);
+            continue;
+        }
+        if (end > start)
+            runs.push_back({start, end - start});
+        start = x;
+        end = x_end;
+    }
+    if (end > start)
+        runs.push_back({start, end - start});
+    return runs;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "report/report_entry.h"
 
@@ -43,3 +44,18 @@ bool layout_bar_entry_red(const report_entry &e);
 // Whether highlighting this entry must repaint the unrecognised stretches red afterwards, so a
 // highlighted file never hides one; a highlighted pause or unrecognised stretch stays blue.
 bool layout_bar_highlight_keeps_red(const report_entry &e);
+
+// What the bar draws of one entry.
+struct bar_item {
+    double start_fraction = 0.0;
+    double end_fraction = 0.0;
+    bool yellow = false;  // layout_bar_entry_yellow
+    bool red = false;     // layout_bar_entry_red
+};
+bar_item layout_bar_item(const report_entry &e);
+
+// The rectangles that paint the same pixels of a bar bar_width wide as the spans of the items
+// for which wanted holds, drawn one by one: each within the bar, and spans that overlap or touch
+// the one before as one rectangle, so a tape of a million short entries costs no more than the
+// bar is wide.
+std::vector<bar_span> layout_bar_runs(std::span<const bar_item> items, bool bar_item::*wanted, int bar_width);

@@ -11,6 +11,8 @@
 
 #include "report/report_entry.h"
 
+class entry_column_texts;
+
 // Sets view up so, once all its columns are added (each with one cell that
 // tree_view_column_add put on it); the columns start as wide as their headers.
 void entry_view_columns_fix(GtkTreeView *view);
@@ -20,3 +22,11 @@ void entry_view_columns_fix(GtkTreeView *view);
 // GTK measures rows), while entries are still the newest. Views in one font share the work.
 void entry_views_columns_fit(const std::vector<GtkTreeView *> &views,
                              std::shared_ptr<const std::vector<report_entry>> entries);
+// The same with the texts of the entries' columns.
+void entry_views_columns_fit(const std::vector<GtkTreeView *> &views,
+                             std::shared_ptr<const entry_column_texts> texts);
+// Works out a part of what fitting views to texts needs (the widest text of one column), so
+// that a large report's columns are sized in steps; true once nothing is left to work out and
+// entry_views_columns_fit then does not measure again.
+bool entry_views_columns_fit_step(const std::vector<GtkTreeView *> &views,
+                                  const std::shared_ptr<const entry_column_texts> &texts);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "report/report_model.h"
+#include "report/report_table.h"
 #include "report/text_width.h"
 #include "shell/widget_builder.h"
 
@@ -54,26 +55,26 @@ font_widths &font_of(GtkWidget *view, const std::string &key)
     return *f;
 }
 
-// The work of fitting views to one list of entries, shared by the views: each model column's
-// texts, and the widest of them in each font.
+// The work of fitting views to one report's entries, shared by the views: the widest text of
+// each model column in each font. A column's texts are made only while its widest is looked for.
 struct fit_work {
-    std::shared_ptr<const std::vector<report_entry>> entries;
-    std::array<std::unique_ptr<std::vector<std::string>>, file_list_column_count> texts;
-    std::map<std::pair<std::string, int>, std::size_t> widest;
+    std::shared_ptr<const entry_column_texts> texts;
+    std::map<std::pair<std::string, int>, std::string> widest;
 
-    explicit fit_work(std::shared_ptr<const std::vector<report_entry>> e) : entries(std::move(e)) {}
+    explicit fit_work(std::shared_ptr<const entry_column_texts> t) : texts(std::move(t)) {}
+
+    bool has_widest(GtkWidget *view, int column) const { return widest.count({font_key(view), column}) > 0; }
 
     const std::string &widest_text(GtkWidget *view, int column)
     {
-        auto &t = texts[static_cast<std::size_t>(column)];
-        if (!t)
-            t = std::make_unique<std::vector<std::string>>(
-                report_column_texts(*entries, static_cast<file_list_column>(column)));
         const std::string key = font_key(view);
-        auto [it, added] = widest.try_emplace({key, column}, 0);
-        if (added)
-            it->second = font_of(view, key).finder->widest(*t).position;
-        return (*t)[it->second];
+        auto [it, added] = widest.try_emplace({key, column});
+        if (added) {
+            const std::vector<std::string> all = texts->texts(static_cast<file_list_column>(column));
+            if (!all.empty())
+                it->second = all[font_of(view, key).finder->widest(all).position];
+        }
+        return it->second;
     }
 };
 
@@ -100,13 +101,10 @@ int content_width(GtkTreeView *view, GtkTreeViewColumn *column, fit_work &work)
     const int model_column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), renderer_column_key));
     if (GTK_IS_CELL_RENDERER_PROGRESS(cell)) {
         // The bar shows its value in percent: the width of each value the entries have.
-        std::array<bool, 101> seen{};
         int widest = 0;
-        for (const report_entry &e : *work.entries) {
-            const int value = entry_coverage_shown(e.coverage);
-            if (seen[static_cast<std::size_t>(value)])
+        for (int value = 0; value <= 100; ++value) {
+            if (!work.texts->coverage_shown(value))
                 continue;
-            seen[static_cast<std::size_t>(value)] = true;
             g_object_set(cell, "value", value, nullptr);
             widest = std::max(widest, cell_width(column));
         }
@@ -134,7 +132,7 @@ void fit_view(GtkTreeView *view, fit_work &work, bool grow)
             width = std::max(width, static_cast<int>(header.width));
         }
         // Without rows GTK leaves a column as wide as its header.
-        if (!work.entries->empty())
+        if (work.texts->rows() > 0)
             width = std::max(width, content_width(view, column, work) + separator);
         if (grow)
             width = std::max(width, gtk_tree_view_column_get_fixed_width(column));
@@ -151,7 +149,10 @@ gboolean refit_after_style_change(gpointer data)
     GtkTreeView *view = GTK_TREE_VIEW(data);
     g_object_steal_data(G_OBJECT(view), "entry_view_refit");
     fonts.clear();
-    fit_work work(std::make_shared<const std::vector<report_entry>>(report_entries_collect()));
+    // The rows are the newest report's, whose texts are kept for this; the tools' marks do not
+    // change what a column shows.
+    fit_work work(newest ? newest->texts
+                         : std::make_shared<const entry_column_texts>(report_entries_collect()));
     fit_view(view, work, false);
     g_object_set_data(G_OBJECT(view), pending_key, nullptr);
     return FALSE;
@@ -188,7 +189,7 @@ void entry_view_columns_fix(GtkTreeView *view)
     for (GList *l = columns; l; l = l->next)
         gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(l->data), GTK_TREE_VIEW_COLUMN_FIXED);
     g_list_free(columns);
-    fit_work work(std::make_shared<const std::vector<report_entry>>());
+    fit_work work(std::make_shared<const entry_column_texts>());
     fit_view(view, work, false);
     gtk_tree_view_set_fixed_height_mode(view, TRUE);
     g_signal_connect(view, "style-set", G_CALLBACK(on_entry_view_style_set), nullptr);
@@ -197,12 +198,49 @@ void entry_view_columns_fix(GtkTreeView *view)
 }
 
 void entry_views_columns_fit(const std::vector<GtkTreeView *> &views,
-                             std::shared_ptr<const std::vector<report_entry>> entries)
+                             std::shared_ptr<const entry_column_texts> texts)
 {
-    newest = std::make_unique<fit_work>(std::move(entries));
+    if (!newest || newest->texts != texts)
+        newest = std::make_unique<fit_work>(std::move(texts));
     for (GtkTreeView *view : views) {
         g_object_set_data(G_OBJECT(view), pending_key, GINT_TO_POINTER(1));
         if (gtk_widget_get_realized(GTK_WIDGET(view)))
             fit_if_pending(GTK_WIDGET(view));
     }
+}
+
+void entry_views_columns_fit(const std::vector<GtkTreeView *> &views,
+                             std::shared_ptr<const std::vector<report_entry>> entries)
+{
+    entry_views_columns_fit(views, std::make_shared<const entry_column_texts>(*entries));
+}
+
+bool entry_views_columns_fit_step(const std::vector<GtkTreeView *> &views,
+                                  const std::shared_ptr<const entry_column_texts> &texts)
+{
+    if (!newest || newest->texts != texts)
+        newest = std::make_unique<fit_work>(texts);
+    if (texts->rows() == 0)
+        return true;
+    for (GtkTreeView *view : views) {
+        GList *columns = gtk_tree_view_get_columns(view);
+        int missing = -1;
+        for (GList *l = columns; l && missing < 0; l = l->next) {
+            GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(l->data));
+            GtkCellRenderer *cell = cells ? GTK_CELL_RENDERER(cells->data) : nullptr;
+            g_list_free(cells);
+            if (!cell || !GTK_IS_CELL_RENDERER_TEXT(cell))
+                continue;
+            const int model_column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), renderer_column_key));
+            if (model_column >= 0 && model_column < file_list_column_count &&
+                !newest->has_widest(GTK_WIDGET(view), model_column))
+                missing = model_column;
+        }
+        g_list_free(columns);
+        if (missing >= 0) {
+            newest->widest_text(GTK_WIDGET(view), missing);
+            return false;
+        }
+    }
+    return true;
 }

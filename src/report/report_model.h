@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "report/layout_bar.h"
 #include "report/report_entry.h"
 #include "report/report_parse.h"
 
@@ -41,7 +42,13 @@ void report_views_init();
 
 // Rebuilds the store, summary, icons, recognition bar and file types list from dvreport.txt in
 // app_state.console_dir; after a batch scan (batch true) empties them and logs the batch note.
+// A small report is in when this returns; a large one is read on a worker and put into the
+// store in steps, the views detached and the recognition bar showing the progress meanwhile,
+// and counts as loaded (report_loaded) only once it is all in. A rebuild, or the start of a
+// console run, ends a load that is not finished.
 void report_rebuild(bool batch);
+// A report is on its way into the store: read or put in, not loaded yet.
+bool report_load_pending();
 
 // The pages of notebook_report, in order.
 enum class report_page : int { plain, interactive, file_types };
@@ -55,8 +62,9 @@ std::vector<report_entry> report_entries_collect();
 // The row of file_list_store whose index column is index; false when there is none.
 bool report_find_row(int index, GtkTreeIter *iter);
 
-// Tells the layout bar the newest report's entries, the rows file_list_store now holds.
-void layout_bar_entries_set(const std::vector<report_entry> &entries);
+// Tells the layout bar the newest report's entries that it paints yellow or red (the rows
+// file_list_store now holds).
+void layout_bar_items_set(std::vector<bar_item> items);
 // Repaints the whole layout bar from model into its backing image (no redraw by itself).
 void layout_bar_paint(GtkTreeModel *model);
 // Paints the entry of row in blue; called right after layout_bar_paint.

@@ -1,11 +1,19 @@
 // The report's models on the GTK side: file_list_store, the file types list and the summary
-// widgets under the interactive list, rebuilt after every console run.
+// widgets under the interactive list, rebuilt after every console run. A large report is read on
+// a worker and put into the store in steps between which the window goes on, its views detached
+// meanwhile; it counts as loaded once all of it is in.
 #include "report/report_model.h"
 
+#include <glib/gstdio.h>
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <memory>
+#include <thread>
 
 #include "report/report_columns.h"
+#include "report/report_table.h"
 #include "report/report_view.h"
 #include "shell/app_state.h"
 #include "shell/i18n.h"
@@ -42,8 +50,6 @@ GType file_list_types[file_list_column_count] = {
     G_TYPE_BOOLEAN,  // col_exclude
 };
 
-const char *text_or_null(const std::optional<std::string> &s) { return s ? s->c_str() : nullptr; }
-
 std::optional<std::string> take_string(GtkTreeModel *model, GtkTreeIter *iter, int column)
 {
     gchar *text = nullptr;
@@ -76,17 +82,39 @@ struct row_values {
     row_values(const row_values &) = delete;
     row_values &operator=(const row_values &) = delete;
 
-    void set(const report_entry &e)
+    // The columns up to the last one whose value is not the column's empty value: a new row
+    // needs no more, the store gives the empty value for a column it was not given, and each
+    // column given takes room in every row.
+    int used = file_list_column_count;
+
+    // Row i of table (the marks of the tools start false).
+    void set(const report_table &table, std::size_t i)
     {
-        for (const entry_number_column &n : entry_number_columns)
-            g_value_set_int(&values[n.column], n.stored(e));
-        for (const entry_text_column &t : entry_text_columns)
-            g_value_set_static_string(&values[t.column], text_or_null(e.*t.field));
-        g_value_set_double(&values[col_start_fraction], e.start_fraction);
-        g_value_set_double(&values[col_end_fraction], e.end_fraction);
+        int last = -1;
+        for (std::size_t n = 0; n < std::size(entry_number_columns); ++n) {
+            const int value = table.number(i, n);
+            g_value_set_int(&values[entry_number_columns[n].column], value);
+            if (value != 0)
+                last = std::max<int>(last, entry_number_columns[n].column);
+        }
+        for (std::size_t t = 0; t < std::size(entry_text_columns); ++t) {
+            const char *text = table.text(i, t);
+            g_value_set_static_string(&values[entry_text_columns[t].column], text);
+            if (text)
+                last = std::max<int>(last, entry_text_columns[t].column);
+        }
+        g_value_set_double(&values[col_start_fraction], table.start_fraction(i));
+        g_value_set_double(&values[col_end_fraction], table.end_fraction(i));
+        if (table.start_fraction(i) != 0.0)
+            last = std::max<int>(last, col_start_fraction);
+        if (table.end_fraction(i) != 0.0)
+            last = std::max<int>(last, col_end_fraction);
         g_value_set_boolean(&values[col_cut_before], FALSE);
-        g_value_set_boolean(&values[col_first_copy], e.first_copy ? TRUE : FALSE);
+        g_value_set_boolean(&values[col_first_copy], table.first_copy(i) ? TRUE : FALSE);
+        if (table.first_copy(i))
+            last = std::max<int>(last, col_first_copy);
         g_value_set_boolean(&values[col_exclude], FALSE);
+        used = last + 1;
     }
 };
 
@@ -102,49 +130,6 @@ gint compare_index(GtkTreeModel *model, GtkTreeIter *a, GtkTreeIter *b, gpointer
     gtk_tree_model_get(model, a, col_index, &x, -1);
     gtk_tree_model_get(model, b, col_index, &y, -1);
     return x < y ? -1 : x > y ? 1 : 0;
-}
-
-// Replaces the store's rows by the entries, in the order the store sorts them.
-void refill_entries(const std::vector<report_entry> &entries)
-{
-    GtkTreeModel *model = GTK_TREE_MODEL(file_list_store);
-    gint sort_column = 0;
-    GtkSortType order = GTK_SORT_ASCENDING;
-    const bool by_index =
-        gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(file_list_store), &sort_column, &order) &&
-        sort_column == col_index;
-    // The report numbers its entries from 1 up: sorted by index they go in as they come, or
-    // the other way round.
-    const bool in_order = by_index && std::adjacent_find(entries.begin(), entries.end(),
-                                                         [](const report_entry &a, const report_entry &b) {
-                                                             return a.index >= b.index;
-                                                         }) == entries.end();
-    const bool reversed = in_order && order == GTK_SORT_DESCENDING;
-    const std::size_t n = entries.size();
-    auto entry = [&](std::size_t i) -> const report_entry & { return entries[reversed ? n - 1 - i : i]; };
-    row_values row;
-    GtkTreeIter iter;
-    std::size_t i = 0;
-    if (in_order) {
-        // The rows there are already take the first entries: no row to free or make for them.
-        appending_in_order = true;
-        gboolean more = gtk_tree_model_get_iter_first(model, &iter);
-        for (; more && i < n; ++i) {
-            row.set(entry(i));
-            gtk_list_store_set_valuesv(file_list_store, &iter, row.columns, row.values, file_list_column_count);
-            more = gtk_tree_model_iter_next(model, &iter);
-        }
-        while (more)
-            more = gtk_list_store_remove(file_list_store, &iter);
-    } else {
-        gtk_list_store_clear(file_list_store);
-    }
-    for (; i < n; ++i) {
-        row.set(entry(i));
-        gtk_list_store_insert_with_valuesv(file_list_store, &iter, -1, row.columns, row.values,
-                                           file_list_column_count);
-    }
-    appending_in_order = false;
 }
 
 void refill_file_types()
@@ -194,7 +179,411 @@ void show_summary()
 // follow every row as it goes and comes.
 constexpr const char *detached_views[] = {"treeview_file_list", "treeview_file_split", "treeview_tape_editor"};
 
+// A report this large or smaller is read at once, on the main thread: a few milliseconds.
+constexpr std::uint64_t read_at_once_bytes = 4u << 20;
+// A fill that puts in and takes out this many rows or fewer is done at once too.
+constexpr std::size_t fill_at_once_rows = 20000;
+// One step of a larger fill takes at most this long and this many rows; the window redraws and
+// takes input between steps.
+constexpr gint64 step_budget_us = 40000;
+constexpr std::size_t step_rows = 16384;
+// How often the reading on the worker is looked at.
+constexpr guint reading_poll_ms = 30;
+
+// The views are detached from file_list_store from the start of a load until it is complete;
+// the load holds a reference to the store meanwhile.
+bool views_detached = false;
+
+// After a load in steps, a view that is not on screen gets the store back when it is first
+// shown: a view keeps a node for every row, which for a million rows is 80 MB and a quarter of
+// a second, and the tools' pages are seldom opened.
+constexpr const char *waits_key = "report_view_waits_for_store";
+
+void views_detach()
+{
+    if (!views_detached) {
+        g_object_ref(file_list_store);
+        views_detached = true;
+    }
+    for (const char *name : detached_views)
+        if (GtkWidget *view = find_widget(app_state.main_window, name)) {
+            g_object_set_data(G_OBJECT(view), waits_key, nullptr);
+            if (gtk_tree_view_get_model(GTK_TREE_VIEW(view)))
+                gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+        }
+}
+
+void on_entry_view_map(GtkWidget *view, gpointer)
+{
+    if (!g_object_get_data(G_OBJECT(view), waits_key))
+        return;
+    g_object_set_data(G_OBJECT(view), waits_key, nullptr);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(file_list_store));
+}
+
+std::vector<GtkTreeView *> views_present()
+{
+    std::vector<GtkTreeView *> views;
+    for (const char *name : detached_views)
+        if (GtkWidget *view = find_widget(app_state.main_window, name))
+            views.push_back(GTK_TREE_VIEW(view));
+    return views;
+}
+
+enum class load_phase {
+    reading,    // the worker reads the file
+    clearing,   // the rows there are go before the new ones come (in steps, or sorted by another column)
+    filling,    // the entries go in (at once in report order: over the rows there are)
+    removing,   // rows beyond the new ones go
+    finishing,  // type counts, file types list, layout bar
+    fitting,    // the columns' widest texts, one a step (before the views take their room)
+    attaching,  // the views get the store back, one a step
+};
+
+// One load of a report into the store, from its start to the moment it counts as loaded.
+struct report_load_job {
+    load_phase phase = load_phase::reading;
+    guint source = 0;
+    // A report on its way in; a new console run makes it pointless.
+    bool stops_for_run = false;
+
+    // The reading, on the worker until read_done.
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> read_done{false};
+    std::atomic<std::uint64_t> bytes_read{0};
+    std::atomic<std::uint64_t> bytes_total{0};
+    report_load_result result;
+
+    // The filling.
+    gint sort_column = 0;
+    GtkSortType order = GTK_SORT_ASCENDING;
+    bool has_sort = false;
+    bool in_order = false;  // sorted by index: entries go in as they come (or the other way round)
+    bool reversed = false;
+    bool at_once = false;   // no step: the report is small
+    std::size_t next = 0;   // entries put in so far
+    bool cursor_valid = false;
+    GtkTreeIter cursor{};   // the row the next entry goes over, while in order
+    std::size_t attached = 0;
+
+    report_load_job() = default;
+    report_load_job(const report_load_job &) = delete;
+    report_load_job &operator=(const report_load_job &) = delete;
+    ~report_load_job()
+    {
+        stop.store(true);
+        if (worker.joinable())
+            worker.join();
+        if (source)
+            g_source_remove(source);
+    }
+};
+
+std::unique_ptr<report_load_job> load;
+
+gboolean load_reading_poll(gpointer);
+gboolean load_step_idle(gpointer);
+
+// The sort the store has now.
+void sort_now(gint &column, GtkSortType &order, bool &has)
+{
+    has = gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(file_list_store), &column, &order);
+}
+
+// Starts putting the read entries into the store, in the order it sorts them now. A fill done
+// at once in the order of the report puts the entries over the rows there are (no row to free
+// or make for them); one in steps frees the rows first and makes new rows that take only the
+// room their values need.
+void fill_begin(report_load_job &job)
+{
+    sort_now(job.sort_column, job.order, job.has_sort);
+    // The report numbers its entries from 1 up: sorted by index they go in as they come, or
+    // the other way round.
+    job.in_order = job.has_sort && job.sort_column == col_index;
+    job.reversed = job.in_order && job.order == GTK_SORT_DESCENDING;
+    job.next = 0;
+    job.cursor_valid = job.in_order && job.at_once &&
+                       gtk_tree_model_get_iter_first(GTK_TREE_MODEL(file_list_store), &job.cursor);
+    job.phase = job.in_order && job.at_once ? load_phase::filling : load_phase::clearing;
+}
+
+bool sort_changed(const report_load_job &job)
+{
+    gint column = 0;
+    GtkSortType order = GTK_SORT_ASCENDING;
+    bool has = false;
+    sort_now(column, order, has);
+    return has != job.has_sort || (has && (column != job.sort_column || order != job.order));
+}
+
+void show_progress(double fraction)
+{
+    GtkWidget *bar = find_widget(app_state.main_window, "progressbar_recognition");
+    if (!bar)
+        return;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar), fraction);
+    gchar *text = g_strdup_printf(_("Loading the report: %d%%"), static_cast<int>(fraction * 100.0));
+    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(bar), text);
+    g_free(text);
+}
+
+// The share of the load done, for the progress bar: the reading counts for the first two
+// fifths, the rows for the next two, the views for the rest.
+double progress_of(const report_load_job &job)
+{
+    switch (job.phase) {
+    case load_phase::reading: {
+        const std::uint64_t total = job.bytes_total.load();
+        return total ? 0.4 * static_cast<double>(job.bytes_read.load()) / static_cast<double>(total) : 0.0;
+    }
+    case load_phase::clearing: return 0.4;
+    case load_phase::filling: {
+        const std::size_t n = job.result.table.size();
+        return n ? 0.4 + 0.4 * static_cast<double>(job.next) / static_cast<double>(n) : 0.8;
+    }
+    case load_phase::removing:
+    case load_phase::finishing: return 0.8;
+    case load_phase::fitting:
+    case load_phase::attaching: return 0.9;
+    }
+    return 1.0;
+}
+
+// Does the part of job's work that fits before deadline (G_MAXINT64 for a fill done at once);
+// true once the report is loaded.
+bool load_work(report_load_job &job, gint64 deadline)
+{
+    GtkTreeModel *model = GTK_TREE_MODEL(file_list_store);
+    std::size_t rows = 0;
+    // Checked every so many rows: the clock costs more than a row.
+    auto more_time = [&] {
+        ++rows;
+        if (deadline == G_MAXINT64)
+            return true;
+        return rows < step_rows && ((rows & 255) != 0 || g_get_monotonic_time() < deadline);
+    };
+    auto in_time = [&] { return deadline == G_MAXINT64 || g_get_monotonic_time() < deadline; };
+    // Sorted by another column now than when the fill began: it begins again.
+    if (job.phase >= load_phase::clearing && job.phase <= load_phase::removing && sort_changed(job))
+        fill_begin(job);
+    for (;;) {
+        switch (job.phase) {
+        case load_phase::reading:
+            return false;
+        case load_phase::clearing: {
+            GtkTreeIter iter;
+            bool more = gtk_tree_model_get_iter_first(model, &iter);
+            while (more && more_time())
+                more = gtk_list_store_remove(file_list_store, &iter);
+            if (more)
+                return false;
+            job.phase = load_phase::filling;
+            break;
+        }
+        case load_phase::filling: {
+            const report_table &table = job.result.table;
+            const std::size_t n = table.size();
+            row_values row;
+            appending_in_order = job.in_order;
+            while (job.next < n && more_time()) {
+                row.set(table, job.reversed ? n - 1 - job.next : job.next);
+                if (job.cursor_valid) {
+                    gtk_list_store_set_valuesv(file_list_store, &job.cursor, row.columns, row.values,
+                                               file_list_column_count);
+                    job.cursor_valid = gtk_tree_model_iter_next(model, &job.cursor);
+                } else {
+                    GtkTreeIter iter;
+                    gtk_list_store_insert_with_valuesv(file_list_store, &iter, -1, row.columns, row.values,
+                                                       row.used);
+                }
+                ++job.next;
+            }
+            appending_in_order = false;
+            if (job.next < n)
+                return false;
+            job.phase = load_phase::removing;
+            break;
+        }
+        case load_phase::removing:
+            while (job.cursor_valid && more_time())
+                job.cursor_valid = gtk_list_store_remove(file_list_store, &job.cursor);
+            if (job.cursor_valid)
+                return false;
+            job.phase = load_phase::finishing;
+            break;
+        case load_phase::finishing:
+            if (!in_time())
+                return false;
+            type_counts = std::move(job.result.type_counts);
+            refill_file_types();
+            layout_bar_items_set(std::move(job.result.bar_items));
+            // The rows are in the store now; what sizes the columns is kept apart.
+            job.result.table = report_table();
+            job.phase = load_phase::fitting;
+            break;
+        case load_phase::fitting: {
+            // Done at once, the views measure what they show when GTK first sizes them, as for
+            // any report; in steps the work is done here, a column a step.
+            if (!job.at_once)
+                while (!entry_views_columns_fit_step(views_present(), job.result.column_texts))
+                    if (!in_time())
+                        return false;
+            job.phase = load_phase::attaching;
+            break;
+        }
+        case load_phase::attaching: {
+            const std::vector<GtkTreeView *> views = views_present();
+            while (job.attached < views.size() && in_time()) {
+                GtkTreeView *view = views[job.attached++];
+                if (job.at_once || gtk_widget_get_mapped(GTK_WIDGET(view)))
+                    gtk_tree_view_set_model(view, GTK_TREE_MODEL(file_list_store));
+                else
+                    g_object_set_data(G_OBJECT(view), waits_key, GINT_TO_POINTER(1));
+            }
+            if (job.attached < views.size())
+                return false;
+            summary = job.result.summary;
+            layout_bar_paint(GTK_TREE_MODEL(file_list_store));
+            layout_bar_redraw();
+            show_summary();
+            // With the store back, the headers show their sort arrows and have their final widths.
+            entry_views_columns_fit(views, job.result.column_texts);
+            views_detached = false;
+            g_object_unref(file_list_store);
+            return true;
+        }
+        }
+    }
+}
+
+// Ends a load that a new console run has made pointless: the list is emptied as after a report
+// that could not be read.
+void load_stop_for_run();
+
+// Runs the load until it is done or the window should go on; false when it goes on later.
+bool load_continue(report_load_job &job)
+{
+    if (job.stops_for_run && app_state.console_running.load(std::memory_order_acquire)) {
+        load_stop_for_run();
+        return false;
+    }
+    if (load_work(job, g_get_monotonic_time() + step_budget_us)) {
+        job.source = 0;
+        load.reset();
+        return false;
+    }
+    show_progress(progress_of(job));
+    return true;
+}
+
+gboolean load_step_idle(gpointer data)
+{
+    report_load_job &job = *static_cast<report_load_job *>(data);
+    if (!load_continue(job))
+        return FALSE;
+    return TRUE;
+}
+
+gboolean load_reading_poll(gpointer data)
+{
+    report_load_job &job = *static_cast<report_load_job *>(data);
+    if (job.stops_for_run && app_state.console_running.load(std::memory_order_acquire)) {
+        load_stop_for_run();
+        return FALSE;
+    }
+    if (!job.read_done.load(std::memory_order_acquire)) {
+        show_progress(progress_of(job));
+        return TRUE;
+    }
+    job.worker.join();
+    fill_begin(job);
+    job.source = g_idle_add(load_step_idle, &job);
+    return FALSE;
+}
+
+// Starts a load whose entries are read already: done at once when it is small, else in steps.
+void load_start_filling(std::unique_ptr<report_load_job> job)
+{
+    const std::size_t rows_now =
+        static_cast<std::size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(file_list_store), nullptr));
+    job->at_once = job->result.table.size() <= fill_at_once_rows && rows_now <= fill_at_once_rows;
+    fill_begin(*job);
+    if (job->at_once) {
+        load_work(*job, G_MAXINT64);
+        return;
+    }
+    load = std::move(job);
+    show_progress(progress_of(*load));
+    load->source = g_idle_add(load_step_idle, load.get());
+}
+
+void load_stop_for_run()
+{
+    load.reset();
+    auto empty = std::make_unique<report_load_job>();
+    empty->result.summary = report_summary();
+    load_start_filling(std::move(empty));
+}
+
+// The size of the file at path, or 0 when it is no regular file.
+std::uint64_t file_size(const std::string &path)
+{
+    GStatBuf about;
+    if (g_stat(path.c_str(), &about) != 0 || !S_ISREG(about.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(about.st_size);
+}
+
 }  // namespace
+
+void report_rebuild(bool batch)
+{
+    // A load not finished yet gives way to this one.
+    load.reset();
+    views_detach();
+    type_counts.clear();
+    refill_file_types();
+    // Not loaded until the whole report is in; the tape name and the test flags stay until the
+    // report's own lines replace them.
+    report_summary earlier = summary;
+    summary.data_size = 0;
+    summary.recognised_total = 0;
+
+    auto job = std::make_unique<report_load_job>();
+    if (batch) {
+        log_append(_("NOTE: in batch mode the interactive report is not applicable\n"));
+        job->result.summary = report_summary();
+        load_start_filling(std::move(job));
+        return;
+    }
+    gchar *joined = g_build_filename(app_state.console_dir.c_str(), _("dvreport.txt"), nullptr);
+    const std::string path = joined;
+    g_free(joined);
+    if (file_size(path) <= read_at_once_bytes) {
+        job->result = report_load(path, earlier);
+        load_start_filling(std::move(job));
+        return;
+    }
+    load = std::move(job);
+    report_load_job *reading = load.get();
+    reading->stops_for_run = true;
+    reading->worker = std::thread([reading, path, earlier] {
+        reading->result = report_load(path, earlier, [reading](std::uint64_t done, std::uint64_t total) {
+            reading->bytes_read.store(done);
+            reading->bytes_total.store(total);
+            return !reading->stop.load();
+        });
+        reading->read_done.store(true, std::memory_order_release);
+    });
+    layout_bar_paint(GTK_TREE_MODEL(file_list_store));
+    layout_bar_redraw();
+    show_progress(0.0);
+    reading->source = g_timeout_add(reading_poll_ms, load_reading_poll, reading);
+}
+
+bool report_load_pending() { return load != nullptr; }
 
 void report_views_init()
 {
@@ -208,6 +597,9 @@ void report_views_init()
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(file_list_store), col_index, GTK_SORT_ASCENDING);
     if (GtkWidget *view = find_widget(app_state.main_window, "treeview_file_list"))
         gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(file_list_store));
+    for (const char *name : detached_views)
+        if (GtkWidget *view = find_widget(app_state.main_window, name))
+            g_signal_connect(view, "map", G_CALLBACK(on_entry_view_map), nullptr);
 
     report_view_columns_init();
 }
@@ -216,50 +608,6 @@ const report_summary &report_current_summary() { return summary; }
 long report_data_size() { return summary.data_size; }
 const std::optional<std::string> &report_tape_name() { return summary.tape_name; }
 bool report_loaded() { return summary.data_size > 0; }
-
-void report_rebuild(bool batch)
-{
-    g_object_ref(file_list_store);
-    for (const char *name : detached_views)
-        if (GtkWidget *view = find_widget(app_state.main_window, name))
-            gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
-    type_counts.clear();
-
-    bool parsed = false;
-    std::vector<report_entry> entries;
-    if (batch) {
-        log_append(_("NOTE: in batch mode the interactive report is not applicable\n"));
-    } else {
-        parsed = report_parse(app_state.console_dir, entries, summary);
-    }
-    if (!parsed) {
-        summary.tape_name.reset();
-        summary.data_size = 0;
-        summary.recognised_total = 0;
-        summary.checkbyte_test_passed = false;
-        summary.read_test_passed = false;
-    }
-    for (report_entry &e : entries)
-        report_entry_texts_to_utf8(e);  // the views take UTF-8 only
-    refill_entries(entries);
-    type_counts = report_count_types(entries);
-
-    layout_bar_entries_set(entries);
-    layout_bar_paint(GTK_TREE_MODEL(file_list_store));
-    layout_bar_redraw();
-    show_summary();
-    refill_file_types();
-
-    std::vector<GtkTreeView *> views;
-    for (const char *name : detached_views)
-        if (GtkWidget *view = find_widget(app_state.main_window, name)) {
-            gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(file_list_store));
-            views.push_back(GTK_TREE_VIEW(view));
-        }
-    // With the store back, the headers show their sort arrows and have their final widths.
-    entry_views_columns_fit(views, std::make_shared<const std::vector<report_entry>>(std::move(entries)));
-    g_object_unref(file_list_store);
-}
 
 void report_show_page(report_page page)
 {

@@ -7,8 +7,14 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/i18n.h"
 #include "shell/text_encoding.h"
@@ -240,26 +246,30 @@ entry_key entry_key_candidate(std::string_view line, std::string_view &key)
     return begins_with(line, key) ? kind : entry_key::none;
 }
 
-void apply_entry_line(std::string_view line, std::vector<report_entry> &entries, int &count,
-                      report_summary &summary)
+}  // namespace
+
+// The entry lines of the report, each applied to the entry being read.
+void report_reader::entry_line(std::string_view line)
 {
     std::string_view key;
     const entry_key kind = entry_key_candidate(line, key);
     if (kind == entry_key::none)
         return;
     if (kind == entry_key::file_type) {
-        report_entry &entry = entries.emplace_back();
-        entry.index = ++count;
-        set_rest_of_line(entry.type_descriptor, line, key);
-        entry.kind = entry_kind_of(entry.type_descriptor);
+        entry_done();
+        entry_ = report_entry();
+        entry_.index = ++count_;
+        set_rest_of_line(entry_.type_descriptor, line, key);
+        entry_.kind = entry_kind_of(entry_.type_descriptor);
+        reading_entry_ = true;
         return;
     }
-    if (count == 0)
+    if (!reading_entry_)
         return;  // nothing to apply to before the first entry
-    report_entry &entry = entries.back();
+    report_entry &entry = entry_;
     const std::string_view value = line.substr(key.size());
     switch (kind) {
-    case entry_key::location: apply_location(value, entry, summary); break;
+    case entry_key::location: apply_location(value, entry, summary_); break;
     case entry_key::la: apply_la(value, entry); break;
     case entry_key::file_name: set_rest_of_line(entry.file_name, line, key); break;
     case entry_key::checkbyte: entry.checkbyte = contains(line, "FAIL") ? "FAIL" : "OK"; break;
@@ -276,6 +286,8 @@ void apply_entry_line(std::string_view line, std::vector<report_entry> &entries,
     }
 }
 
+namespace {
+
 // How many entries a text can start at most, so the list grows only once.
 std::size_t entry_lines(std::string_view text)
 {
@@ -291,26 +303,122 @@ std::size_t entry_lines(std::string_view text)
 
 }  // namespace
 
+report_reader::report_reader(report_summary &summary, std::function<void(report_entry &&)> entry_done)
+    : summary_(summary), entry_done_(std::move(entry_done))
+{
+    summary_.data_size = 0;
+    summary_.recognised_total = 0;
+}
+
+void report_reader::line(std::string_view line)
+{
+    if (!header_done_)
+        apply_header_line(line, summary_, header_done_);
+    else
+        entry_line(line);
+}
+
+void report_reader::entry_done()
+{
+    if (reading_entry_)
+        entry_done_(std::move(entry_));
+    reading_entry_ = false;
+}
+
+void report_reader::feed(std::string_view text)
+{
+    if (!carry_.empty()) {
+        // The carried start of a piece, completed up to its newline or its full length.
+        const std::size_t room = report_line_piece - carry_.size();
+        const std::size_t limit = std::min(text.size(), room);
+        const std::size_t newline = text.substr(0, limit).find('\n');
+        if (newline == std::string_view::npos && limit < room) {
+            carry_.append(text);
+            return;
+        }
+        const std::size_t length = newline == std::string_view::npos ? limit : newline + 1;
+        carry_.append(text.substr(0, length));
+        text.remove_prefix(length);
+        line(carry_);
+        carry_.clear();
+    }
+    while (!text.empty()) {
+        // One piece: up to and including the newline, at most report_line_piece characters.
+        const std::size_t limit = std::min(text.size(), report_line_piece);
+        const std::size_t newline = text.substr(0, limit).find('\n');
+        if (newline == std::string_view::npos && limit < report_line_piece) {
+            carry_.assign(text);  // the next bytes may go on with this piece
+            return;
+        }
+        const std::size_t length = newline == std::string_view::npos ? limit : newline + 1;
+        line(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+}
+
+void report_reader::finish()
+{
+    if (!carry_.empty())
+        line(carry_);
+    carry_.clear();
+    entry_done();
+}
+
 void report_parse_text(std::string_view text, std::vector<report_entry> &entries, report_summary &summary)
 {
-    summary.data_size = 0;
-    summary.recognised_total = 0;
-    bool header_done = false;
-    int count = 0;
     entries.reserve(entries.size() + entry_lines(text));
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        // One piece: up to and including the newline, at most report_line_piece characters.
-        std::size_t limit = std::min(text.size() - pos, report_line_piece);
-        std::size_t newline = text.substr(pos, limit).find('\n');
-        std::size_t length = newline == std::string_view::npos ? limit : newline + 1;
-        std::string_view line = text.substr(pos, length);
-        pos += length;
-        if (!header_done)
-            apply_header_line(line, summary, header_done);
-        else
-            apply_entry_line(line, entries, count, summary);
+    report_reader reader(summary, [&entries](report_entry &&e) { entries.push_back(std::move(e)); });
+    reader.feed(text);
+    reader.finish();
+}
+
+bool report_read_file(const std::string &path, report_reader &reader,
+                      const std::function<bool(std::uint64_t, std::uint64_t)> &progress, std::string &reason)
+{
+    // Not blocking: a FIFO in the report's place is refused, not waited on.
+    const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (fd < 0) {
+        reason = g_strerror(errno);
+        return false;
     }
+    struct stat about {};
+    int error = 0;
+    if (fstat(fd, &about) != 0)
+        error = errno;
+    else if (S_ISDIR(about.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(about.st_mode))
+        error = EINVAL;
+    if (error != 0) {
+        reason = g_strerror(error);
+        close(fd);
+        return false;
+    }
+    const std::uint64_t total = static_cast<std::uint64_t>(about.st_size);
+    std::vector<char> chunk(report_read_chunk);
+    std::uint64_t done = 0;
+    for (;;) {
+        const ssize_t n = read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = g_strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        done += static_cast<std::uint64_t>(n);
+        if (progress && !progress(done, std::max(done, total))) {
+            reason.clear();
+            close(fd);
+            return false;
+        }
+    }
+    close(fd);
+    reader.finish();
+    return true;
 }
 
 bool report_parse_path(const std::string &path, std::vector<report_entry> &entries, report_summary &summary,

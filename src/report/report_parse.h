@@ -2,6 +2,8 @@
 // report-wide summary. No GTK here: the file list model is filled from the result.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,44 @@ struct report_summary {
 
 // Longest piece of a line the report reader takes at once; longer lines come in several pieces.
 constexpr std::size_t report_line_piece = 255;
+
+// Reads a report as it comes, in pieces of any size (a line may end in a later piece): each
+// entry is handed to entry_done once the next one starts or the report ends. The summary is
+// filled as report_parse_text fills it.
+class report_reader {
+public:
+    report_reader(report_summary &summary, std::function<void(report_entry &&)> entry_done);
+    report_reader(const report_reader &) = delete;
+    report_reader &operator=(const report_reader &) = delete;
+
+    // The next bytes of the report.
+    void feed(std::string_view text);
+    // The end of the report: its last line and its last entry.
+    void finish();
+
+private:
+    void line(std::string_view line);
+    void entry_line(std::string_view line);
+    void entry_done();
+
+    report_summary &summary_;
+    std::function<void(report_entry &&)> entry_done_;
+    std::string carry_;  // the start of a piece that the next bytes complete
+    report_entry entry_;  // the entry being read
+    bool reading_entry_ = false;
+    bool header_done_ = false;
+    int count_ = 0;
+};
+
+// How much of a report file report_read_file reads at once.
+constexpr std::size_t report_read_chunk = 1u << 20;
+
+// Feeds the report at path into reader, a chunk at a time, and finishes it. After each chunk
+// progress (when given) gets the bytes read so far and the file's size, and stops the reading
+// by returning false. False when the file cannot be read (reason then holds the system's text)
+// or the reading was stopped (reason empty); a FIFO or a folder there is not a report.
+bool report_read_file(const std::string &path, report_reader &reader,
+                      const std::function<bool(std::uint64_t, std::uint64_t)> &progress, std::string &reason);
 
 // Parses the text of a report, appending one entry per "File Type: " line to entries.
 // data_size and recognised_total start from 0; the tape name and the test flags keep their

@@ -32,21 +32,9 @@ GtkTreeView *file_list_view()
     return view ? GTK_TREE_VIEW(view) : nullptr;
 }
 
-// What the bar draws of one entry.
-struct bar_item {
-    double start_fraction = 0.0;
-    double end_fraction = 0.0;
-    bool yellow = false;  // layout_bar_entry_yellow
-    bool red = false;     // layout_bar_entry_red
-};
-
-bar_item bar_item_of(const report_entry &e)
-{
-    return {e.start_fraction, e.end_fraction, layout_bar_entry_yellow(e), layout_bar_entry_red(e)};
-}
-
-// The items of the newest report's entries, which file_list_store holds in some order: only a
-// rebuild changes the columns the bar reads, and the picture does not depend on the order.
+// The items of the newest report's entries that the bar paints yellow or red (the rest is
+// green), which file_list_store holds in some order: only a rebuild changes the columns the bar
+// reads, and the picture does not depend on the order.
 std::vector<bar_item> report_items;
 
 // The columns the bar needs of one row.
@@ -78,8 +66,11 @@ void set_colour(GdkGC *gc, bar_rgb rgb)
 void draw_span(GdkGC *gc, double start_fraction, double end_fraction)
 {
     bar_span span = layout_bar_span(start_fraction, end_fraction, bar_width);
-    if (span.width > 0)
-        gdk_draw_rectangle(bar_pixmap, gc, TRUE, span.x, 0, span.width, bar_height);
+    // Only the part on the bar: the drawing's coordinates have a narrow range.
+    const int x = std::max(span.x, 0);
+    const int x_end = std::min(span.x + span.width, bar_width);
+    if (span.width > 0 && x_end > x)
+        gdk_draw_rectangle(bar_pixmap, gc, TRUE, x, 0, x_end - x, bar_height);
 }
 
 // The bar items of model's rows: those of the newest report for file_list_store, read from
@@ -91,16 +82,15 @@ const std::vector<bar_item> &items_of(GtkTreeModel *model, std::vector<bar_item>
     scratch.clear();
     GtkTreeIter iter;
     for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter))
-        scratch.push_back(bar_item_of(bar_entry(model, &iter)));
+        scratch.push_back(layout_bar_item(bar_entry(model, &iter)));
     return scratch;
 }
 
 // Draws, in the colour already set, every item for which wanted holds.
 void draw_items(GdkGC *gc, const std::vector<bar_item> &items, bool bar_item::*wanted)
 {
-    for (const bar_item &item : items)
-        if (item.*wanted)
-            draw_span(gc, item.start_fraction, item.end_fraction);
+    for (const bar_span &run : layout_bar_runs(items, wanted, bar_width))
+        gdk_draw_rectangle(bar_pixmap, gc, TRUE, run.x, 0, run.width, bar_height);
 }
 
 // The one selected row of view, in any selection mode; false unless exactly one is selected.
@@ -185,12 +175,9 @@ void report_view_columns_init()
     }
 }
 
-void layout_bar_entries_set(const std::vector<report_entry> &entries)
+void layout_bar_items_set(std::vector<bar_item> items)
 {
-    report_items.clear();
-    report_items.reserve(entries.size());
-    for (const report_entry &e : entries)
-        report_items.push_back(bar_item_of(e));
+    report_items = std::move(items);
 }
 
 void layout_bar_paint(GtkTreeModel *model)
@@ -271,6 +258,10 @@ gboolean on_drawingarea_tape_contents_configure_event(GtkWidget *widget, GdkEven
 
     GtkTreeView *view = file_list_view();
     GtkTreeModel *model = view ? gtk_tree_view_get_model(view) : nullptr;
+    // A list off screen after a large report gets the store only when shown; the bar shows the
+    // report all the same (while a report is on its way in, there is none to show).
+    if (!model)
+        model = GTK_TREE_MODEL(file_list_store);
     layout_bar_paint(model);
     GtkTreeIter iter;
     if (view && single_selected_row(view, &model, &iter))

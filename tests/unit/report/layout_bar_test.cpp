@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -93,3 +94,57 @@ TEST(layout_bar, colours_per_entry)
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of a bar width wide that the rectangles cover.
+std::vector<bool> covered(const std::vector<bar_span> &spans, int width)
+{
+    std::vector<bool> pixels(static_cast<std::size_t>(width), false);
+    for (const bar_span &s : spans)
+        for (long long x = std::max(0, s.x); x < std::min<long long>(width, 0LL + s.x + s.width); ++x)
+            pixels[static_cast<std::size_t>(x)] = true;
+    return pixels;
+}
+
+}  // namespace
+
+// Drawing the runs paints what drawing each entry would: no pixel more, none less, nothing off
+// the bar, and far fewer rectangles for many short entries.
+TEST(layout_bar, runs_paint_the_pixels_of_their_entries)
+{
+    const int width = 100;
+    struct runs_case {
+        const char *name;
+        std::vector<bar_item> items;
+    } cases[] = {
+        {"side by side", {{0.0, 0.1, false, true}, {0.1, 0.2, false, true}, {0.2, 0.3, false, true}}},
+        {"overlapping, one inside another",
+         {{0.1, 0.5, false, true}, {0.2, 0.3, false, true}, {0.4, 0.6, false, true}}},
+        {"gaps between", {{0.0, 0.05, false, true}, {0.5, 0.55, false, true}, {0.9, 0.95, false, true}}},
+        {"out of order", {{0.6, 0.7, false, true}, {0.1, 0.2, false, true}, {0.15, 0.65, false, true}}},
+        {"beyond both ends", {{-5.0, 0.1, false, true}, {0.95, 1e9, false, true}, {2.0, 3.0, false, true}}},
+        {"an end before the start", {{0.5, 0.2, false, true}, {0.3, 0.3, false, true}}},
+        {"only the wanted colour", {{0.0, 0.3, true, false}, {0.4, 0.5, false, true}, {0.6, 0.9, true, true}}},
+    };
+    for (const runs_case &c : cases) {
+        std::vector<bar_span> each;
+        for (const bar_item &item : c.items)
+            if (item.red)
+                each.push_back(layout_bar_span(item.start_fraction, item.end_fraction, width));
+        const std::vector<bar_span> runs = layout_bar_runs(c.items, &bar_item::red, width);
+        EXPECT_EQ(covered(runs, width), covered(each, width)) << c.name;
+        for (const bar_span &run : runs) {
+            EXPECT_GE(run.x, 0) << c.name;
+            EXPECT_GT(run.width, 0) << c.name;
+            EXPECT_LE(run.x + run.width, width) << c.name;
+        }
+    }
+
+    // A million entries of a pulse or two each, every other one red: one rectangle.
+    std::vector<bar_item> noise(1000000);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = {i / 1e6, (i + 1) / 1e6, false, i % 2 == 0};
+    EXPECT_EQ(layout_bar_runs(noise, &bar_item::red, width).size(), 1u);
+    EXPECT_TRUE(layout_bar_runs(noise, &bar_item::yellow, width).empty());
+}

@@ -5,7 +5,13 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "scratch_dir.h"
 
 namespace {
 
@@ -13,6 +19,12 @@ struct parsed {
     std::vector<report_entry> entries;
     report_summary summary;
 };
+
+std::string fixture_text(const char *name)
+{
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 parsed parse(const std::string &text)
 {
@@ -317,6 +329,116 @@ TEST(report_parse, texts_become_utf8_for_the_views)
     EXPECT_EQ(e.type_descriptor, "CAF\xc3\x89");
     EXPECT_EQ(e.crc32, "ABCD");
     EXPECT_FALSE(e.load_address.has_value());
+}
+
+// Every field of an entry, to compare two readings of one report.
+std::string described(const report_entry &e)
+{
+    std::ostringstream out;
+    out << e.index << '|' << e.coverage << '|' << e.offset << '|' << e.data_start << '|' << e.data_end << '|'
+        << e.end_offset << '|' << e.pulses << '|' << e.start_fraction << '|' << e.end_fraction << '|'
+        << e.first_copy << '|' << static_cast<int>(e.kind);
+    for (const entry_text_column &t : entry_text_columns)
+        out << '|' << (e.*t.field ? "=" + *(e.*t.field) : std::string("unset"));
+    return out.str();
+}
+
+std::string described(const parsed &p)
+{
+    std::string text = std::to_string(p.summary.data_size) + " " + std::to_string(p.summary.recognised_total) + " " +
+                       p.summary.tape_name.value_or("(none)") + " " + std::to_string(p.summary.checkbyte_test_passed) +
+                       std::to_string(p.summary.read_test_passed) + "\n";
+    for (const report_entry &e : p.entries)
+        text += described(e) + "\n";
+    return text;
+}
+
+// A report with what is hard on a reader that gets it in pieces: lines longer than a piece,
+// one piece long, line endings with carriage returns, a last line without its newline.
+std::string pieces_report()
+{
+    std::string text = with_header("File Type: C64 ROM-TAPE HEADER\r\nLocation: $14 -> $20 -> $100 -> $1F3\r\n"
+                                   "LA: $033C  EA: $03FC  SZ: 192\n - File ID : REPEATED (FIRST)\n");
+    text += "File Name: " + std::string(400, 'N') + "\n";
+    text += std::string(255, 'x') + "File Type: HIDDEN IN A LONG LINE\n";
+    text += "File Name: " + std::string(243, 'a') + "\n";
+    text += "File Type: UNRECOGNIZED\nLocation: $1F4 -> $0 -> $0 -> $3E7\nRead Errors: 2\nCRC32: 0123ABCD";
+    return text;
+}
+
+parsed parse_in_pieces(const std::string &text, std::size_t piece)
+{
+    parsed p;
+    report_reader reader(p.summary, [&p](report_entry &&e) { p.entries.push_back(std::move(e)); });
+    for (std::size_t at = 0; at < text.size(); at += piece)
+        reader.feed(std::string_view(text).substr(at, piece));
+    reader.finish();
+    return p;
+}
+
+TEST(report_parse, a_report_read_in_pieces_reads_as_the_whole_text)
+{
+    const std::string reports[] = {pieces_report(), fixture_text("report-crlf.txt"),
+                                   fixture_text("report-layout.txt")};
+    for (const std::string &text : reports) {
+        const std::string whole = described(parse(text));
+        for (std::size_t piece : {1u, 2u, 3u, 254u, 255u, 256u, 511u, 4096u})
+            EXPECT_EQ(described(parse_in_pieces(text, piece)), whole) << "pieces of " << piece;
+    }
+}
+
+TEST(report_parse, a_report_file_is_read_in_chunks_with_progress)
+{
+    // Long enough for several chunks, with lines across the chunks' ends.
+    std::string text = with_header("");
+    for (int i = 0; text.size() < 2 * report_read_chunk + 1000; ++i)
+        text += "File Type: PAUSE\nLocation: $" + std::to_string(20 + i) + " -> $0 -> $0 -> $" +
+                std::to_string(21 + i) + "\nFile Name: " + std::string(static_cast<std::size_t>(i % 300), 'n') + "\n";
+    scratch_dir folder("report-read");
+    const std::string path = folder.file("dvreport.txt");
+    std::ofstream(path, std::ios::binary) << text;
+
+    parsed p;
+    report_reader reader(p.summary, [&p](report_entry &&e) { p.entries.push_back(std::move(e)); });
+    std::vector<std::uint64_t> seen;
+    std::string reason;
+    ASSERT_TRUE(report_read_file(path, reader, [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, text.size());
+        seen.push_back(done);
+        return true;
+    }, reason)) << reason;
+    EXPECT_EQ(described(p), described(parse(text)));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.back(), text.size());
+
+    // Stopped after the first chunk: nothing more is read, and no reason is given.
+    parsed q;
+    report_reader stopped(q.summary, [&q](report_entry &&e) { q.entries.push_back(std::move(e)); });
+    EXPECT_FALSE(report_read_file(path, stopped, [](std::uint64_t, std::uint64_t) { return false; }, reason));
+    EXPECT_EQ(reason, "");
+    EXPECT_LT(q.entries.size(), p.entries.size());
+}
+
+TEST(report_parse, only_a_regular_file_is_read_as_a_report)
+{
+    scratch_dir folder("report-read");
+    const std::string fifo = folder.file("dvreport.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct refused_case {
+        std::string path;
+        const char *why;
+    } cases[] = {
+        {fifo, "a FIFO no one writes to"},
+        {folder.path(), "a folder"},
+        {folder.file("missing.txt"), "nothing"},
+    };
+    for (const refused_case &c : cases) {
+        report_summary summary;
+        report_reader reader(summary, [](report_entry &&) { ADD_FAILURE() << "an entry"; });
+        std::string reason;
+        EXPECT_FALSE(report_read_file(c.path, reader, {}, reason)) << c.why;
+        EXPECT_NE(reason, "") << c.why;
+    }
 }
 
 TEST(report_parse, header_without_read_test_has_no_entries)
