@@ -156,13 +156,7 @@ int fuzz_report_checks(const std::uint8_t *data, std::size_t size)
     // Repair, with some regions left alone and some chains shortened.
     repair_state_record state;
     repair_analyze(rows, state);
-    for (std::size_t r = 0; r < state.regions.size(); ++r) {
-        repair_region &region = state.regions[r];
-        const std::uint32_t bits = repair_choice >> (r % 4 * 8);
-        region.fix = (bits & 1) == 0;
-        if (!region.chain_rows.empty() && (bits & 2))
-            repair_chain_toggle(region, (bits >> 2) % region.chain_rows.size(), false);
-    }
+    fuzz_repair_choose(state, repair_choice);
     const std::optional<std::string> region_problem = repair_regions_check(rows, state);
     const repair_result repaired = repair_write(rows, state, path, folder);
     if (state.fixable_count == 0) {

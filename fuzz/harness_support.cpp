@@ -180,3 +180,14 @@ std::vector<std::string> fuzz_scratch::names()
 {
     return folder_names(folder());
 }
+
+void fuzz_repair_choose(repair_state_record &state, std::uint32_t choice)
+{
+    for (std::size_t r = 0; r < state.regions.size(); ++r) {
+        repair_region &region = state.regions[r];
+        const std::uint32_t bits = choice >> (r % 4 * 8);
+        region.fix = (bits & 1) == 0;
+        if (!region.chain_rows.empty() && (bits & 2))
+            repair_chain_toggle(region, (bits >> 2) % region.chain_rows.size(), false);
+    }
+}

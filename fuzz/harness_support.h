@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "report/report_entry.h"
+#include "tape/cbm_repair.h"
 
 // Receives a property that did not hold. Without a handler the harness prints it and aborts,
 // which libFuzzer reports as a crash and keeps the input.
@@ -110,3 +111,7 @@ class fuzz_scratch
     static std::optional<std::vector<std::uint8_t>> read_file(const std::string &path);
     static std::vector<std::string> names();
 };
+
+// The choices a user makes on the repair's regions, taken from choice: a region is fixed or left
+// alone, and its chain kept whole or shortened.
+void fuzz_repair_choose(repair_state_record &state, std::uint32_t choice);

@@ -78,25 +78,6 @@ std::string temp_template(const std::string &path)
     return result;
 }
 
-int write_at_whole(int fd, std::uint64_t offset, const void *data, std::size_t size)
-{
-    const char *next = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, next, size, static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return EIO;
-        next += written;
-        offset += static_cast<std::uint64_t>(written);
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // The rename is on disk only once the folder is synced too; a folder that cannot be synced
 // (some network file systems) leaves the file written all the same.
 void folder_sync(const std::string &path)
@@ -260,7 +241,7 @@ bool file_writer::write_at(std::uint64_t offset, const void *data, std::size_t s
         return fail(EINVAL);  // only bytes already written are written over
     if (!flush())
         return false;
-    const int error = write_at_whole(fd_, offset, data, size);
+    const int error = fd_write_whole_at(fd_, offset, data, size);
     return error == 0 || fail(error);
 }
 

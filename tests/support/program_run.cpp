@@ -34,19 +34,32 @@ void setup_child(gpointer data)
         _exit(unprivileged_refused);
 }
 
-} // namespace
-
-program_run run_program(const std::string &program, std::vector<std::string> args, const program_setup &setup)
+// The program's name and args as the spawn takes them; they point into path and args.
+std::vector<char *> program_argv(std::string &path, std::vector<std::string> &args)
 {
     std::vector<char *> argv;
-    std::string path = program;
     argv.push_back(path.data());
     for (std::string &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    // The message catalogue of the user's language must not change the texts compared.
+    return argv;
+}
+
+// The tests' environment: the message catalogue of the user's language must not change the
+// texts compared.
+gchar **program_environment()
+{
     gchar **env = g_environ_setenv(g_get_environ(), "LC_ALL", "C", TRUE);
-    env = g_environ_unsetenv(env, "LANGUAGE");
+    return g_environ_unsetenv(env, "LANGUAGE");
+}
+
+} // namespace
+
+program_run run_program(const std::string &program, std::vector<std::string> args, const program_setup &setup)
+{
+    std::string path = program;
+    std::vector<char *> argv = program_argv(path, args);
+    gchar **env = program_environment();
     for (const auto &[name, value] : setup.env)
         env = value ? g_environ_setenv(env, name.c_str(), value->c_str(), TRUE) : g_environ_unsetenv(env, name.c_str());
     gchar *out = nullptr;
@@ -71,14 +84,9 @@ program_run run_program(const std::string &program, std::vector<std::string> arg
 
 int program_start(const std::string &program, std::vector<std::string> args)
 {
-    std::vector<char *> argv;
     std::string path = program;
-    argv.push_back(path.data());
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    gchar **env = g_environ_setenv(g_get_environ(), "LC_ALL", "C", TRUE);
-    env = g_environ_unsetenv(env, "LANGUAGE");
+    std::vector<char *> argv = program_argv(path, args);
+    gchar **env = program_environment();
     GPid pid = 0;
     GError *error = nullptr;
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
