@@ -100,7 +100,8 @@ int fuzz_report_checks(const std::uint8_t *data, std::size_t size)
     const std::string path = fuzz_scratch::path(tape_name);
     const std::string &folder = fuzz_scratch::folder();
     tape_header header;
-    const bool known = tape_header_parse(tape, header) && tape_header_is_known(header);
+    // A tape the tools read: one of the three signatures, of a version a reader knows.
+    const bool known = tape_header_parse(tape, header) && tape_image_check(header) == tape_image_fault::none;
     const report_tape_fit fit = report_tape_check(path, summary.data_size, rows);
     const bool fits = known && summary.data_size > 0 && summary.data_size == length - 20 && !problem;
     FUZZ_CHECK((fit.status == report_tape_status::fits) == fits, fit.reason);
