@@ -3,7 +3,6 @@
 
 #include <glib.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -252,7 +251,7 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
     tape_source source;
     if (!tape_source_open(tape_file, source)) {
         result.status = repair_status::cannot_open_source;
-        result.message = tape_file + ": " + g_strerror(errno);
+        result.message = tape_file + ": " + source.reason;
         return result;
     }
     result.output_name = repair_output_name(tape_file);

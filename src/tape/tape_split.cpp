@@ -215,7 +215,7 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
         if (tape_source_open(tape_file, source) && tape_source_read(source, 0, copied_header_bytes, head))
             break;
         result.status = split_status::cannot_read;
-        result.message = tape_file + ": " + g_strerror(errno);
+        result.message = tape_file + ": " + (source.reason.empty() ? g_strerror(errno) : source.reason);
         return result;
     case report_tape_status::cannot_read:
         result.status = split_status::cannot_read;
