@@ -158,7 +158,8 @@ int fuzz_report_checks(const std::uint8_t *data, std::size_t size)
     repair_state_record state;
     repair_analyze(rows, state);
     fuzz_repair_choose(state, repair_choice);
-    const std::optional<std::string> region_problem = repair_regions_check(rows, state);
+    const long bytes_per_pulse = tape_header_parse(tape, header) && tape_header_is_half_waves(header) ? 2 : 1;
+    const std::optional<std::string> region_problem = repair_regions_check(rows, state, bytes_per_pulse);
     const repair_result repaired = repair_write(rows, state, path, folder);
     if (state.fixable_count == 0) {
         FUZZ_CHECK(repaired.status == repair_status::no_file, "a repair without regions");

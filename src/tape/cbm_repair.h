@@ -58,12 +58,16 @@ void repair_chain_toggle(repair_region &region, std::size_t row, bool include);
 // Ticks every chain row and recomputes chain_size.
 void repair_chain_select_all(repair_region &region);
 
+// True when source is a TAP image of half waves, which holds every pulse in two bytes.
+bool repair_tape_is_half_waves(const tape_source &source);
+
 // The first region to fix whose faulty copy or healthy twin the writer could not use as the
 // report gives it: the faulty copy's data start inside its entry, the twin in the report, its
 // data and checkbyte inside its entry (and so inside the tape) and of the faulty copy's kind
-// (header for header, data for data). A message naming the entry, or nullopt when all fit.
+// (header for header, data for data). bytes_per_pulse: 2 on a tape of half waves, else 1. A
+// message naming the entry, or nullopt when all fit.
 std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
-                                                const repair_state_record &state);
+                                                const repair_state_record &state, long bytes_per_pulse);
 
 enum class repair_status {
     done,

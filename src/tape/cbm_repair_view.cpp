@@ -253,7 +253,9 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
     const std::string &tape = app_state.report_tape_file;
     if (!tools_report_fits(title, _("Could not open source TAP."), rows))
         return;
-    if (std::optional<std::string> problem = repair_regions_check(rows, repair_state)) {
+    tape_source source;
+    const long bytes_per_pulse = tape_source_open(tape, source) && repair_tape_is_half_waves(source) ? 2 : 1;
+    if (std::optional<std::string> problem = repair_regions_check(rows, repair_state, bytes_per_pulse)) {
         tools_report_refused(title, *problem);
         return;
     }
