@@ -236,12 +236,15 @@ std::optional<std::string> repair_regions_check(const std::vector<report_entry> 
     return std::nullopt;
 }
 
-bool repair_tape_is_half_waves(const tape_source &source)
+repair_coding repair_coding_of(const tape_source &source)
 {
     std::vector<std::uint8_t> head;
     tape_header header;
-    return tape_source_read(source, 0, static_cast<long>(tape_header_size), head) &&
-           tape_header_parse(head, header) && tape_header_is_half_waves(header);
+    if (!tape_source_read(source, 0, static_cast<long>(tape_header_size), head) || !tape_header_parse(head, header))
+        return repair_coding::whole_waves;  // too short for a header: the checks refuse it
+    if (tape_header_is_dmp(header))
+        return repair_coding::samples;
+    return tape_header_is_half_waves(header) ? repair_coding::half_waves : repair_coding::whole_waves;
 }
 
 std::string repair_output_name(const std::string &tape_file)
@@ -264,9 +267,15 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         return result;
     }
     result.output_name = repair_output_name(tape_file);
+    // The closing pulses are TAP pulses: written into a DMP image they would garble it.
+    const repair_coding coding = repair_coding_of(source);
+    if (coding == repair_coding::samples) {
+        result.status = repair_status::not_a_tap;
+        return result;
+    }
     // A half-wave tape holds every pulse as two values: twice the bytes per pulse, and the
     // closing pulses written as half waves too.
-    const bool half_waves = repair_tape_is_half_waves(source);
+    const bool half_waves = coding == repair_coding::half_waves;
     const long bytes_per_pulse = half_waves ? 2 : 1;
     std::optional<std::string> problem = report_entries_check(rows, source.length);
     if (!problem)

@@ -58,8 +58,14 @@ void repair_chain_toggle(repair_region &region, std::size_t row, bool include);
 // Ticks every chain row and recomputes chain_size.
 void repair_chain_select_all(repair_region &region);
 
-// True when source is a TAP image of half waves, which holds every pulse in two bytes.
-bool repair_tape_is_half_waves(const tape_source &source);
+// How a tape codes the pulses the repair writes into it.
+enum class repair_coding {
+    whole_waves,  // a TAP image: one byte a pulse
+    half_waves,   // a TAP image of half waves: two bytes a pulse
+    samples,      // a DMP image, whatever its name: samples of two bytes, which the repair does not write
+};
+// The coding of source, told by its header.
+repair_coding repair_coding_of(const tape_source &source);
 
 // The first region to fix whose faulty copy or healthy twin the writer could not use as the
 // report gives it: the faulty copy's data start inside its entry, the twin in the report, its
@@ -73,6 +79,7 @@ enum class repair_status {
     done,
     no_file,               // nothing to repair
     cannot_open_source,    // message says why
+    not_a_tap,             // the tape is a DMP image; nothing written
     report_refused,        // an entry or a region does not fit the tape (message names it); nothing written
     output_exists,         // existing_output::refuse and a file is at the output's name
     cannot_create_output,  // the output could not be made whole (message says why); nothing is left of it

@@ -364,6 +364,20 @@ TEST_F(repair_write_test, a_half_wave_twin_must_hold_its_checkbyte_of_half_waves
     EXPECT_EQ(repair_regions_check(changed, state, 1), std::nullopt);
 }
 
+// A DMP image holds samples of two bytes, not the TAP pulses the repair writes: whatever its
+// name, it is refused, and nothing is written.
+TEST_F(repair_write_test, refuses_a_dmp_image_named_as_a_tap)
+{
+    bytes dmp_image = image;
+    std::copy_n(tape_signature_dmp, tape_signature_size, dmp_image.begin());
+    dmp_image[tape_offset_version] = dmp_version_known;
+    const std::string dmp_tape = source_dir.write("dump.tap", dmp_image);
+    const repair_result result = repair_write(rows, analyzed(), dmp_tape, out_dir.path());
+    EXPECT_EQ(result.status, repair_status::not_a_tap);
+    EXPECT_TRUE(out_dir.names().empty());
+    EXPECT_EQ(source_dir.read("dump.tap"), dmp_image);
+}
+
 TEST(repair_regions_check, wants_the_twin_in_the_report_and_of_the_faulty_copys_kind)
 {
     const auto rom = [](int index, const char *type, bool first, const char *checkbyte, long offset) {
