@@ -1,7 +1,6 @@
 // Checking a console report against the tape it is said to describe.
 #include "tape/tape_report_check.h"
 
-
 #include <vector>
 
 #include "shell/i18n.h"
