@@ -158,10 +158,16 @@ int fuzz_report_checks(const std::uint8_t *data, std::size_t size)
     repair_state_record state;
     repair_analyze(rows, state);
     fuzz_repair_choose(state, repair_choice);
-    const std::optional<std::string> region_problem = repair_regions_check(rows, state);
+    const bool parsed = tape_header_parse(tape, header);
+    const bool dmp = parsed && tape_header_is_dmp(header);
+    const long bytes_per_pulse = parsed && tape_header_is_half_waves(header) ? 2 : 1;
+    const std::optional<std::string> region_problem = repair_regions_check(rows, state, bytes_per_pulse);
     const repair_result repaired = repair_write(rows, state, path, folder);
     if (state.fixable_count == 0) {
         FUZZ_CHECK(repaired.status == repair_status::no_file, "a repair without regions");
+    } else if (dmp) {
+        FUZZ_CHECK(repaired.status == repair_status::not_a_tap, "the repair writes TAP pulses into a DMP image");
+        check_nothing_written("the repair", tape_name);
     } else if (problem || region_problem) {
         FUZZ_CHECK(repaired.status == repair_status::report_refused,
                    "the repair acts on a report that does not fit: " + repaired.message);

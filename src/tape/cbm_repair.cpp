@@ -3,7 +3,6 @@
 
 #include <glib.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -201,7 +200,7 @@ void repair_chain_select_all(repair_region &region)
 }
 
 std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
-                                                const repair_state_record &state)
+                                                const repair_state_record &state, long bytes_per_pulse)
 {
     std::unordered_map<int, const report_entry *> by_index;
     by_index.reserve(rows.size());
@@ -222,7 +221,8 @@ std::optional<std::string> repair_regions_check(const std::vector<report_entry> 
         if (faulty.data_start < faulty.offset || faulty.data_start > faulty.end_offset)
             return text_printf(_("Entry %d has its data at offset %ld, outside the entry (offsets %ld to %ld)."),
                                faulty.index, faulty.data_start, faulty.offset, faulty.end_offset);
-        const long twin_last = twin.data_end + twin_data_extra - 1;
+        // The checkbyte as the writer copies it: its pulses take two bytes each on a half-wave tape.
+        const long twin_last = twin.data_end + twin_data_extra * bytes_per_pulse - 1;
         if (twin.data_start < twin.offset || twin.data_end < twin.data_start || twin_last > twin.end_offset)
             return text_printf(
                 _("Entry %d has its data and checkbyte at offsets %ld to %ld, outside the entry (offsets %ld to %ld)."),
@@ -234,6 +234,17 @@ std::optional<std::string> repair_regions_check(const std::vector<report_entry> 
             return text_printf(_("Entry %d holds data and its twin, entry %d, does not."), faulty.index, twin.index);
     }
     return std::nullopt;
+}
+
+repair_coding repair_coding_of(const tape_source &source)
+{
+    std::vector<std::uint8_t> head;
+    tape_header header;
+    if (!tape_source_read(source, 0, static_cast<long>(tape_header_size), head) || !tape_header_parse(head, header))
+        return repair_coding::whole_waves;  // too short for a header: the checks refuse it
+    if (tape_header_is_dmp(header))
+        return repair_coding::samples;
+    return tape_header_is_half_waves(header) ? repair_coding::half_waves : repair_coding::whole_waves;
 }
 
 std::string repair_output_name(const std::string &tape_file)
@@ -252,13 +263,23 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
     tape_source source;
     if (!tape_source_open(tape_file, source)) {
         result.status = repair_status::cannot_open_source;
-        result.message = tape_file + ": " + g_strerror(errno);
+        result.message = tape_file + ": " + source.reason;
         return result;
     }
     result.output_name = repair_output_name(tape_file);
+    // The closing pulses are TAP pulses: written into a DMP image they would garble it.
+    const repair_coding coding = repair_coding_of(source);
+    if (coding == repair_coding::samples) {
+        result.status = repair_status::not_a_tap;
+        return result;
+    }
+    // A half-wave tape holds every pulse as two values: twice the bytes per pulse, and the
+    // closing pulses written as half waves too.
+    const bool half_waves = coding == repair_coding::half_waves;
+    const long bytes_per_pulse = half_waves ? 2 : 1;
     std::optional<std::string> problem = report_entries_check(rows, source.length);
     if (!problem)
-        problem = repair_regions_check(rows, state);
+        problem = repair_regions_check(rows, state, bytes_per_pulse);
     if (problem) {
         result.status = repair_status::report_refused;
         result.message = std::move(*problem);
@@ -277,13 +298,6 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         return result;
     }
 
-    // A half-wave tape holds every pulse as two values: twice the bytes per pulse, and the
-    // closing pulses written as half waves too.
-    std::vector<std::uint8_t> head;
-    tape_header header;
-    const bool half_waves = tape_source_read(source, 0, static_cast<long>(tape_header_size), head) &&
-                            tape_header_parse(head, header) && tape_header_is_half_waves(header);
-    const long bytes_per_pulse = half_waves ? 2 : 1;
     const auto write_pulses = [&](std::span<const std::uint8_t> units) {
         if (!half_waves) {
             out.write(units.data(), units.size());

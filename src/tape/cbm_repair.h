@@ -58,17 +58,28 @@ void repair_chain_toggle(repair_region &region, std::size_t row, bool include);
 // Ticks every chain row and recomputes chain_size.
 void repair_chain_select_all(repair_region &region);
 
+// How a tape codes the pulses the repair writes into it.
+enum class repair_coding {
+    whole_waves,  // a TAP image: one byte a pulse
+    half_waves,   // a TAP image of half waves: two bytes a pulse
+    samples,      // a DMP image, whatever its name: samples of two bytes, which the repair does not write
+};
+// The coding of source, told by its header.
+repair_coding repair_coding_of(const tape_source &source);
+
 // The first region to fix whose faulty copy or healthy twin the writer could not use as the
 // report gives it: the faulty copy's data start inside its entry, the twin in the report, its
 // data and checkbyte inside its entry (and so inside the tape) and of the faulty copy's kind
-// (header for header, data for data). A message naming the entry, or nullopt when all fit.
+// (header for header, data for data). bytes_per_pulse: 2 on a tape of half waves, else 1. A
+// message naming the entry, or nullopt when all fit.
 std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
-                                                const repair_state_record &state);
+                                                const repair_state_record &state, long bytes_per_pulse);
 
 enum class repair_status {
     done,
     no_file,               // nothing to repair
     cannot_open_source,    // message says why
+    not_a_tap,             // the tape is a DMP image; nothing written
     report_refused,        // an entry or a region does not fit the tape (message names it); nothing written
     output_exists,         // existing_output::refuse and a file is at the output's name
     cannot_create_output,  // the output could not be made whole (message says why); nothing is left of it

@@ -253,7 +253,14 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
     const std::string &tape = app_state.report_tape_file;
     if (!tools_report_fits(title, _("Could not open source TAP."), rows))
         return;
-    if (std::optional<std::string> problem = repair_regions_check(rows, repair_state)) {
+    tape_source source;
+    const repair_coding coding = tape_source_open(tape, source) ? repair_coding_of(source) : repair_coding::whole_waves;
+    if (coding == repair_coding::samples) {
+        info_dialog(title, _("You can only repair TAP files."));
+        return;
+    }
+    const long bytes_per_pulse = coding == repair_coding::half_waves ? 2 : 1;
+    if (std::optional<std::string> problem = repair_regions_check(rows, repair_state, bytes_per_pulse)) {
         tools_report_refused(title, *problem);
         return;
     }
@@ -266,6 +273,9 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
         break;
     case repair_status::cannot_open_source:
         info_dialog(title, tools_shown(std::string(_("Could not open source TAP.")) + "\n" + result.message));
+        break;
+    case repair_status::not_a_tap:
+        info_dialog(title, _("You can only repair TAP files."));
         break;
     case repair_status::report_refused:
         tools_report_refused(title, result.message);

@@ -519,7 +519,7 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
     for (const std::string &path : paths) {
         tape_source source;
         if (!tape_source_open(path, source))
-            return {merge_read_status::cannot_read, path, g_strerror(errno)};
+            return {merge_read_status::cannot_read, path, source.reason};
         std::uint8_t head[tape_header_size];
         const std::size_t got = std::fread(head, 1, sizeof head, source.file.get());
         if (got < sizeof head && std::ferror(source.file.get()))

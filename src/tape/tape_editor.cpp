@@ -3,7 +3,6 @@
 
 #include <glib.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "shell/i18n.h"
@@ -60,7 +59,7 @@ editor_result editor_save(const std::vector<report_entry> &rows, const std::stri
     tape_source source;
     if (!tape_source_open(tape_file, source)) {
         result.status = editor_status::cannot_open_source;
-        result.message = tape_file + ": " + g_strerror(errno);
+        result.message = tape_file + ": " + source.reason;
         return result;
     }
     result.output_name = editor_output_name(tape_file);

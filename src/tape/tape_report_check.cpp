@@ -1,9 +1,6 @@
 // Checking a console report against the tape it is said to describe.
 #include "tape/tape_report_check.h"
 
-#include <glib.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "shell/i18n.h"
@@ -38,7 +35,7 @@ report_tape_fit report_tape_check(const std::string &tape, long data_size, std::
     tape_source source;
     if (!tape_source_open(tape, source)) {
         fit.status = report_tape_status::cannot_read;
-        fit.reason = g_strerror(errno);
+        fit.reason = source.reason;
         return fit;
     }
     fit.length = source.length;

@@ -41,13 +41,24 @@ bool is_control(char c)
     return byte < 0x20 || byte == 0x7F;
 }
 
+// The C1 controls U+0080 to U+009F as UTF-8: a name the console wrote in ISO-8859-1 brings them
+// in, and a terminal takes U+009B for the start of an escape sequence as it takes ESC [.
+bool is_c1_control(const std::string &text, std::size_t at)
+{
+    return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() &&
+           static_cast<unsigned char>(text[at + 1]) >= 0x80 && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
 std::string without_controls(const std::string &text)
 {
     std::string kept;
     kept.reserve(text.size());
-    for (char c : text)
-        if (!is_control(c))
-            kept += c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_c1_control(text, i))
+            ++i;
+        else if (!is_control(text[i]))
+            kept += text[i];
+    }
     return kept;
 }
 
@@ -215,7 +226,7 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
         if (tape_source_open(tape_file, source) && tape_source_read(source, 0, copied_header_bytes, head))
             break;
         result.status = split_status::cannot_read;
-        result.message = tape_file + ": " + g_strerror(errno);
+        result.message = tape_file + ": " + (source.reason.empty() ? g_strerror(errno) : source.reason);
         return result;
     case report_tape_status::cannot_read:
         result.status = split_status::cannot_read;

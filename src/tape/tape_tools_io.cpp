@@ -1,8 +1,11 @@
 // File access shared by the tape tools.
 #include "tape/tape_tools_io.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,19 +23,36 @@ constexpr long copy_piece = 1 << 20;
 
 bool tape_source_open(const std::string &path, tape_source &source)
 {
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-        errno = EISDIR;
+    // Opened without waiting: a FIFO at the tape's name (a tape that never ends) is refused at
+    // once instead of holding the tool until someone writes into it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        source.reason = g_strerror(errno);
         return false;
     }
-    tape_file_handle file(std::fopen(path.c_str(), "rb"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        source.reason = g_strerror(errno);
+        ::close(fd);
         return false;
-    long length = std::ftell(file.get());
-    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // The tools seek to the report's offsets: only a regular file has them.
+        source.reason = S_ISDIR(st.st_mode) ? g_strerror(EISDIR) : _("not a regular file");
+        ::close(fd);
         return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    tape_file_handle file(::fdopen(fd, "rb"));
+    if (!file) {
+        source.reason = g_strerror(errno);
+        ::close(fd);
+        return false;
+    }
     source.file = std::move(file);
     source.path = path;
-    source.length = length;
+    source.length = static_cast<long>(st.st_size);
+    source.reason.clear();
     return true;
 }
 

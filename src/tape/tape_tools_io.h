@@ -22,10 +22,11 @@ struct tape_source {
     tape_file_handle file;
     std::string path;
     long length = 0;  // real file length; report offsets beyond it are never read
+    std::string reason;  // why tape_source_open failed: the system's reason, or that it is no file
 };
 
-// Opens path for reading and takes its length; false when it cannot be opened, errno telling
-// why (EISDIR for a folder).
+// Opens path for reading and takes its length; false (reason telling why) when it cannot be
+// opened or is not a regular file: a folder, or a FIFO that would keep the tool waiting.
 bool tape_source_open(const std::string &path, tape_source &source);
 // Reads length bytes from start; false when any of them lies outside the image or a read falls short.
 bool tape_source_read(const tape_source &source, long start, long length, std::vector<std::uint8_t> &bytes);

@@ -33,6 +33,9 @@ int tape_cli_repair(int argc, char **argv)
         case repair_status::cannot_open_source:
             out.finish();
             return report_tool_failed(_("Could not open source TAP."), result.message, cli_usage);
+        case repair_status::not_a_tap:
+            out.finish();
+            return cli_fail(_("You can only analyze and repair TAP files."));
         case repair_status::report_refused:
             out.finish();
             return report_tool_refused(input, result.message);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -209,6 +210,8 @@ TEST(merge_dumps_write, refuses_dumps_it_cannot_use)
     tape = record(files);
     tape.resize(large_size, 0x30);
     const std::string long_tape = dir.write("long.tap", tape);
+    const std::string fifo = dir.file("never-ends.tap");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct refusal_case {
         const char *what;
         std::vector<std::string> dumps;
@@ -228,6 +231,8 @@ TEST(merge_dumps_write, refuses_dumps_it_cannot_use)
          large + " is not a TAP or DMP image."},
         {"a folder", {base, dir.path()}, merge_status::cannot_read,
          "Could not read " + dir.path() + ": Is a directory"},
+        // Not waited on: the window's merge would never end, nor the window with it.
+        {"a FIFO", {base, fifo}, merge_status::cannot_read, "Could not read " + fifo + ": not a regular file"},
         {"a TAP version no reader knows", {base, nine}, merge_status::cannot_read,
          nine + ": unknown TAP version 9: only versions 0, 1 and 2 are read"},
         {"a DMP version no reader knows", {dump, other}, merge_status::cannot_read,

@@ -343,6 +343,41 @@ TEST_F(repair_write_test, writes_nothing_when_an_entry_or_a_twin_does_not_fit_th
     EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
 }
 
+// On a half-wave tape a pulse takes two bytes: the twin's checkbyte that is copied is twice as
+// long, and must lie inside the twin's entry as much as on a tape of whole waves.
+TEST_F(repair_write_test, a_half_wave_twin_must_hold_its_checkbyte_of_half_waves)
+{
+    bytes half_image = image;
+    half_image[12] = tap_version_half_waves;
+    const std::string half_tape = source_dir.write("tools-repair-half.tap", half_image);
+    std::vector<report_entry> changed = rows;
+    changed[2].data_end = 850;  // its checkbyte: 20 bytes of whole waves, 40 of half waves
+    const repair_state_record state = analyzed();
+
+    EXPECT_EQ(repair_write(changed, state, tape, out_dir.path()).status, repair_status::done);
+    const repair_result result = repair_write(changed, state, half_tape, out_dir.path());
+    EXPECT_EQ(result.status, repair_status::report_refused);
+    EXPECT_EQ(result.message,
+              "Entry 3 has its data and checkbyte at offsets 550 to 889, outside the entry (offsets 500 to 879).");
+    EXPECT_EQ(out_dir.names(), std::vector<std::string>{"repaired_tools-repair.tap"});
+    EXPECT_EQ(repair_regions_check(changed, state, 2), result.message);
+    EXPECT_EQ(repair_regions_check(changed, state, 1), std::nullopt);
+}
+
+// A DMP image holds samples of two bytes, not the TAP pulses the repair writes: whatever its
+// name, it is refused, and nothing is written.
+TEST_F(repair_write_test, refuses_a_dmp_image_named_as_a_tap)
+{
+    bytes dmp_image = image;
+    std::copy_n(tape_signature_dmp, tape_signature_size, dmp_image.begin());
+    dmp_image[tape_offset_version] = dmp_version_known;
+    const std::string dmp_tape = source_dir.write("dump.tap", dmp_image);
+    const repair_result result = repair_write(rows, analyzed(), dmp_tape, out_dir.path());
+    EXPECT_EQ(result.status, repair_status::not_a_tap);
+    EXPECT_TRUE(out_dir.names().empty());
+    EXPECT_EQ(source_dir.read("dump.tap"), dmp_image);
+}
+
 TEST(repair_regions_check, wants_the_twin_in_the_report_and_of_the_faulty_copys_kind)
 {
     const auto rom = [](int index, const char *type, bool first, const char *checkbyte, long offset) {
@@ -360,16 +395,16 @@ TEST(repair_regions_check, wants_the_twin_in_the_report_and_of_the_faulty_copys_
     repair_state_record state;
     repair_analyze(headers, state);
     ASSERT_EQ(state.regions.size(), 1u);
-    EXPECT_EQ(repair_regions_check(headers, state), std::nullopt);
+    EXPECT_EQ(repair_regions_check(headers, state, 1), std::nullopt);
 
     std::vector<report_entry> data_twin = headers;
     report_entry_set_type(data_twin[1], "C64 ROM-TAPE DATA");
-    EXPECT_EQ(repair_regions_check(data_twin, state), "Entry 1 is a header and its twin, entry 2, is not.");
+    EXPECT_EQ(repair_regions_check(data_twin, state, 1), "Entry 1 is a header and its twin, entry 2, is not.");
     const std::vector<report_entry> without_twin = {headers[0]};
-    EXPECT_EQ(repair_regions_check(without_twin, state), "Entry 2, the twin of entry 1, is not in the report.");
+    EXPECT_EQ(repair_regions_check(without_twin, state, 1), "Entry 2, the twin of entry 1, is not in the report.");
     // a region the user left alone is not the writer's business
     state.regions[0].fix = false;
-    EXPECT_EQ(repair_regions_check(without_twin, state), std::nullopt);
+    EXPECT_EQ(repair_regions_check(without_twin, state, 1), std::nullopt);
 }
 
 TEST_F(repair_write_test, refuses_without_regions_source_or_destination)

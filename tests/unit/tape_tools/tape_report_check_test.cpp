@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
+#include <future>
 
 #include "tape_tools_fixture.h"
 
@@ -78,6 +83,27 @@ TEST(report_tape_check, reads_the_tape_and_checks_the_reports_size_and_entries)
         EXPECT_EQ(fit.reason, c.reason) << c.what;
     }
     EXPECT_EQ(report_tape_check(tape, 980, fitting).length, 1000);
+}
+
+// A FIFO named like a tape (a stopped run's tape that never ended) is refused at once: a tool
+// that waited for someone to write into it would hold the window or the terminal for good.
+TEST(report_tape_check, a_fifo_at_the_tapes_name_is_refused_without_waiting)
+{
+    scratch_dir dir;
+    const std::string fifo = dir.file("never-ends.tap");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto checked = std::async(std::launch::async, [&fifo] { return report_tape_check(fifo, 980, {}); });
+    const bool answered = checked.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the check waits for a writer of the FIFO";
+    if (!answered) {
+        // Lets the check go on, so that the test ends.
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+    }
+    const report_tape_fit fit = checked.get();
+    EXPECT_EQ(fit.status, report_tape_status::cannot_read);
+    EXPECT_EQ(fit.reason, "not a regular file");
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ TEST(split_chunk_name, is_the_trimmed_name_made_safe_for_file_names)
         {"ONE\nTWO\x7f", "ONETWO"},
         {" \x01 A\tB \x02 ", "AB"},
         {"\x1b\r\n", std::nullopt},
+        // and so would the C1 controls a name read as ISO-8859-1 brings (CSI, NEL)
+        {"GAME\xC2\x9B" "2J\xC2\x85", "GAME2J"},
+        {"\xC2\x80\xC2\x9F", std::nullopt},
+        {"\xC2\xA0NBSP\xC2\xA9", "\xC2\xA0NBSP\xC2\xA9"},
         {"CAF\xC3\xA9", "CAF\xC3\xA9"},
     };
     for (const name_case &c : cases)
