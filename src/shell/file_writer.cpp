@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -21,9 +22,10 @@ namespace
 
 // Appends smaller than this collect in memory first: the tape tools write many short stretches.
 constexpr std::size_t buffer_size = 256 * 1024;
-// The temporary name holds this much of the destination's name at most, so that it stays within
-// the file system's name limit (255 bytes) with its dot and random tail.
+// The temporary name holds this much of the destination's name at most, and less where the
+// folder's names are shorter, so that it stays within the limit with its dot and random tail.
 constexpr std::size_t temp_name_keep = 200;
+constexpr std::size_t temp_name_extra = 8; // "." before, ".XXXXXX" after
 
 // Temporary files still open, for the signal handlers: a slot is claimed, filled, then marked
 // pending; a handler only reads pending slots and calls unlink, which is safe there.
@@ -62,8 +64,14 @@ std::string temp_template(const std::string &path)
     gchar *folder = g_path_get_dirname(path.c_str());
     gchar *name = g_path_get_basename(path.c_str());
     std::string kept = name;
-    if (kept.size() > temp_name_keep) {
-        std::size_t cut = temp_name_keep;
+    std::size_t keep = temp_name_keep;
+    // Some file systems (an encrypted home folder) take far shorter names than 255 bytes.
+    if (const long limit = ::pathconf(folder, _PC_NAME_MAX); limit > 0)
+        keep = std::min(keep, static_cast<std::size_t>(limit) > temp_name_extra
+                                  ? static_cast<std::size_t>(limit) - temp_name_extra
+                                  : std::size_t{1});
+    if (kept.size() > keep) {
+        std::size_t cut = keep;
         // Not inside a UTF-8 sequence, so that the name stays readable if it is ever left behind.
         while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80)
             --cut;
