@@ -224,6 +224,24 @@ TEST(console_stop, stop_is_offered_only_while_a_run_is_going)
     EXPECT_FALSE(sensitive("toolbutton_stop")) << "after a start failure";
 }
 
+TEST(console_stop, a_stopped_batch_scan_is_not_told_as_complete)
+{
+    console_folder made;
+    if (!start_with_console(never_ending, made))
+        return;
+    ui::folder_answer answer{made.dir};
+    ui::click("toolbutton_batch");
+    ASSERT_TRUE(answer.answered());
+    const std::vector<pid_t> pids = console_pids(made.dir);
+    ASSERT_EQ(pids.size(), 2u);
+    EXPECT_EQ(ui::status_text(), " Processing...");
+    ui::click("toolbutton_stop");
+    ASSERT_TRUE(ui::pump_until([] { return app_state.console_command.empty(); }, 20000));
+    EXPECT_TRUE(process_state::all_ended(pids));
+    EXPECT_EQ(ui::status_text(), " Batch scan stopped");
+    EXPECT_TRUE(log_text().ends_with(stopped_line)) << log_text();
+}
+
 // Emits a drop of file on the main window, as GTK does once the data has arrived.
 void drop_file(const std::string &file)
 {
