@@ -172,8 +172,9 @@ void attach_drop(GdkDragContext *context, GtkSelectionData *data, guint time)
     if (file) {
         attach_path(file);
         g_free(file);
-        // During a run the controls stay off; the run's completion turns them back on.
-        const bool running = app_state.console_running.load(std::memory_order_acquire);
+        // During a run the controls stay off; the run's completion turns them back on. A run
+        // lasts until its completion is shown, which comes a moment after the console's end.
+        const bool running = console_run_going();
         if (!running)
             controls_set_sensitive(controls_mask_file_attached);
         attached_status();

@@ -153,7 +153,8 @@ gboolean test_completion_poll(gpointer run_kind)
     report_plain_load(batch);
     report_rebuild(batch);
     if (batch) {
-        status_set(_(" Batch scan complete"));
+        // A stopped scan went through part of the folder at most.
+        status_set(app_state.console_stopped ? _(" Batch scan stopped") : _(" Batch scan complete"));
         controls_set_sensitive(controls_mask_batch_done);
     } else {
         prg_list_refresh(app_state.console_dir);

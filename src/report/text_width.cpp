@@ -11,6 +11,9 @@ namespace {
 // How many of the texts estimated widest are measured; more than one, so that a font the
 // estimate does not describe shows itself.
 constexpr std::size_t checked_texts = 4;
+// A font still unlike the estimate after this many rounds of checking is unlike it for every
+// character: each round looks at every text again.
+constexpr int checking_rounds = 8;
 
 // The Latin-1 code of the character of UTF-8 text at pos, moving pos past it; -1 for any other
 // character or a malformed byte.
@@ -45,7 +48,8 @@ std::string latin1_to_utf8(unsigned c)
 }  // namespace
 
 text_width_finder::text_width_finder(std::function<int(std::string_view)> measure)
-    : measure_(std::move(measure)), character_widths_(256, unknown), pair_adjustments_(256 * 256, unknown)
+    : measure_(std::move(measure)), character_widths_(256, unknown), pair_adjustments_(256 * 256, unknown),
+      distrusted_(256, false)
 {
 }
 
@@ -79,7 +83,7 @@ long long text_width_finder::estimate(std::string_view text)
     int previous = -1;
     for (std::size_t pos = 0; pos < text.size();) {
         const int c = next_latin1(text, pos);
-        if (!plain_character(c))
+        if (!plain_character(c) || distrusted_[static_cast<unsigned>(c)])
             return -1;
         width += character_width(static_cast<unsigned>(c));
         if (previous >= 0)
@@ -87,6 +91,15 @@ long long text_width_finder::estimate(std::string_view text)
         previous = c;
     }
     return width;
+}
+
+void text_width_finder::distrust(std::string_view text)
+{
+    for (std::size_t pos = 0; pos < text.size();) {
+        const int c = next_latin1(text, pos);
+        if (c >= 0)
+            distrusted_[static_cast<unsigned>(c)] = true;
+    }
 }
 
 text_width_finder::widest_text text_width_finder::widest(const std::vector<std::string> &texts)
@@ -98,29 +111,44 @@ text_width_finder::widest_text text_width_finder::widest(const std::vector<std::
         if (width > best.width || (width == best.width && position < best.position))
             best = {position, width};
     };
+    // Until the widest estimates come out as measured: a text that does not distrusts its
+    // characters, and the texts left are estimated again without them.
+    std::vector<bool> considered(texts.size(), false);
     std::vector<std::pair<long long, std::size_t>> estimates;  // estimate, position
     estimates.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const long long e = measure_all_ ? -1 : estimate(texts[i]);
-        if (e < 0)
-            consider(i, measured(texts[i]));
-        else
-            estimates.emplace_back(e, i);
-    }
-    const std::size_t checked = std::min(checked_texts, estimates.size());
-    auto wider_first = [](const auto &a, const auto &b) { return a.first > b.first || (a.first == b.first && a.second < b.second); };
-    std::partial_sort(estimates.begin(), estimates.begin() + static_cast<std::ptrdiff_t>(checked), estimates.end(),
-                      wider_first);
-    bool as_estimated = true;
-    for (std::size_t k = 0; k < checked; ++k) {
-        const int width = measured(texts[estimates[k].second]);
-        as_estimated = as_estimated && width == estimates[k].first;
-        consider(estimates[k].second, width);
-    }
-    if (!as_estimated) {
-        measure_all_ = true;
-        for (std::size_t k = checked; k < estimates.size(); ++k)
-            consider(estimates[k].second, measured(texts[estimates[k].second]));
+    bool as_estimated = false;
+    for (int round = 0; !as_estimated; ++round) {
+        if (round == checking_rounds)
+            distrusted_.assign(distrusted_.size(), true);
+        estimates.clear();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (considered[i])
+                continue;
+            const long long e = estimate(texts[i]);
+            if (e < 0) {
+                consider(i, measured(texts[i]));
+                considered[i] = true;
+            } else {
+                estimates.emplace_back(e, i);
+            }
+        }
+        const std::size_t checked = std::min(checked_texts, estimates.size());
+        auto wider_first = [](const auto &a, const auto &b) {
+            return a.first > b.first || (a.first == b.first && a.second < b.second);
+        };
+        std::partial_sort(estimates.begin(), estimates.begin() + static_cast<std::ptrdiff_t>(checked),
+                          estimates.end(), wider_first);
+        as_estimated = true;
+        for (std::size_t k = 0; k < checked; ++k) {
+            const std::size_t i = estimates[k].second;
+            const int width = measured(texts[i]);
+            considered[i] = true;
+            consider(i, width);
+            if (width != estimates[k].first) {
+                as_estimated = false;
+                distrust(texts[i]);
+            }
+        }
     }
     if (best.width < 0)
         best.width = 0;

@@ -13,8 +13,10 @@
 // Finds widest texts for one font. The width of a text of plain Latin letters, digits and
 // signs is taken as the widths of its characters plus what the font adds or takes between
 // each two neighbours (kerning), both measured once and kept; the few texts that come out
-// widest are then measured exactly, and if any of them is not as estimated the font does more
-// than that and every text is measured. Texts with other characters are always measured.
+// widest are then measured exactly. One that is not as estimated shows that the font does more
+// with its characters than that (a ligature of three letters): from then on every text with
+// one of those characters is measured, and the widest of the others are checked again. Texts
+// with other characters are always measured.
 class text_width_finder {
 public:
     // measure: the exact width of a text, in any unit (the same font for every call).
@@ -31,6 +33,8 @@ public:
 private:
     // The estimated width, or -1 for a text with characters the estimate does not cover.
     long long estimate(std::string_view text);
+    // The font was found to draw text's characters otherwise than estimated.
+    void distrust(std::string_view text);
     int measured(std::string_view text);
     int character_width(unsigned c);
     int pair_adjustment(unsigned a, unsigned b);
@@ -42,6 +46,8 @@ private:
     std::vector<int> pair_adjustments_;
     // Exact widths of the texts measured so far.
     std::unordered_map<std::string, int> measured_;
-    // The estimate has been wrong for this font: measure every text.
-    bool measure_all_ = false;
+    // By Latin-1 code: a text the estimate was wrong for held the character, so texts with it
+    // are measured. Only those: one word with a ligature must not make every number of a report
+    // of a million entries wait for its exact measure.
+    std::vector<bool> distrusted_;
 };

@@ -224,6 +224,73 @@ TEST(console_stop, stop_is_offered_only_while_a_run_is_going)
     EXPECT_FALSE(sensitive("toolbutton_stop")) << "after a start failure";
 }
 
+TEST(console_stop, a_stopped_batch_scan_is_not_told_as_complete)
+{
+    console_folder made;
+    if (!start_with_console(never_ending, made))
+        return;
+    ui::folder_answer answer{made.dir};
+    ui::click("toolbutton_batch");
+    ASSERT_TRUE(answer.answered());
+    const std::vector<pid_t> pids = console_pids(made.dir);
+    ASSERT_EQ(pids.size(), 2u);
+    EXPECT_EQ(ui::status_text(), " Processing...");
+    ui::click("toolbutton_stop");
+    ASSERT_TRUE(ui::pump_until([] { return app_state.console_command.empty(); }, 20000));
+    EXPECT_TRUE(process_state::all_ended(pids));
+    EXPECT_EQ(ui::status_text(), " Batch scan stopped");
+    EXPECT_TRUE(log_text().ends_with(stopped_line)) << log_text();
+}
+
+// Emits a drop of file on the main window, as GTK does once the data has arrived.
+void drop_file(const std::string &file)
+{
+    gchar *uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    const std::string uri_list = std::string(uri) + "\r\n";
+    g_free(uri);
+    GtkSelectionData data{};
+    data.display = gdk_display_get_default();
+    data.selection = gdk_atom_intern_static_string("XdndSelection");
+    data.target = gdk_atom_intern_static_string("text/uri-list");
+    gtk_selection_data_set(&data, data.target, 8, reinterpret_cast<const guchar *>(uri_list.data()),
+                           static_cast<gint>(uri_list.size()));
+    g_signal_emit_by_name(app_state.main_window, "drag-data-received", nullptr, 0, 0, &data, 0u, 0u);
+    g_free(const_cast<guchar *>(gtk_selection_data_get_data(&data)));
+}
+
+TEST(console_stop, a_file_dropped_before_the_stopped_run_has_completed_is_attached_not_tested)
+{
+    // The console never ends while "hold" is there, and ends at once when it is not.
+    console_folder made;
+    if (!start_with_console("if [ -f hold ]; then\n" + never_ending + "fi\n", made))
+        return;
+    ui::write_file(made.dir + "/hold", "");
+    ui::text_view_set_text("textview_log", "");
+    ui::click("toolbutton_test");
+    const std::vector<pid_t> pids = console_pids(made.dir);
+    ASSERT_EQ(pids.size(), 2u);
+    g_remove((made.dir + "/hold").c_str());
+    ui::click("toolbutton_stop");
+    // The worker ends the console's group by itself; the window, whose loop does not run
+    // meanwhile, has not shown the run's completion yet when the drop comes.
+    for (int i = 0; i < 2000 && app_state.console_running.load(); ++i)
+        g_usleep(10000);
+    ASSERT_FALSE(app_state.console_running.load());
+    const std::string other = made.dir + "/other.tap";
+    ui::write_file(other, "C64-TAPE-RAW\x01");
+    drop_file(other);
+    EXPECT_EQ(app_state.attached_file, other);
+    EXPECT_FALSE(sensitive("toolbutton_test")) << "the stopped run has not completed yet";
+
+    ASSERT_TRUE(ui::pump_until(run_finished, 20000));
+    EXPECT_TRUE(process_state::all_ended(pids));
+    // The stopped run completed as such, and the drop started no run of its own.
+    const std::string log = log_text();
+    EXPECT_TRUE(log.ends_with(stopped_line)) << log;
+    EXPECT_EQ(log.find(" -t "), log.rfind(" -t ")) << log;
+    EXPECT_EQ(log.find("other.tap"), std::string::npos) << log;
+}
+
 struct quit_way {
     const char *name;
     void (*leave)();

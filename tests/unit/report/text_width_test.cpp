@@ -11,9 +11,11 @@
 namespace {
 
 // A made-up font: each character its own width, some neighbours closer or further apart,
-// and optionally a ligature that makes "ffi" narrower than its letters. Counts its calls.
+// and optionally a ligature that makes "ffi" narrower (or wider) than its letters. Counts its
+// calls.
 struct fake_font {
     bool ligature = false;
+    int ligature_change = -60;
     int calls = 0;
 
     static int width_of(unsigned char c)
@@ -46,7 +48,7 @@ struct fake_font {
         }
         if (ligature)
             for (std::size_t at = text.find("ffi"); at != std::string_view::npos; at = text.find("ffi", at + 1))
-                w -= 60;
+                w += ligature_change;
         return w;
     }
 };
@@ -113,19 +115,41 @@ TEST(text_width, a_long_list_of_numbers_needs_few_measures_and_later_lists_fewer
     EXPECT_LT(font.calls - first_calls, 10);  // characters and pairs are known by now
 }
 
-TEST(text_width, a_font_unlike_the_estimate_is_measured_text_by_text_from_then_on)
+TEST(text_width, texts_with_the_letters_of_a_ligature_are_measured_from_then_on)
 {
+    // A ligature wider than its letters: a text with it can be the widest while its estimate is
+    // not among the widest estimates.
     fake_font font;
     font.ligature = true;
+    font.ligature_change = 300;
     text_width_finder finder([&font](std::string_view t) { return font(t); });
     // The four estimated widest have ligatures: the estimate is found wrong at once.
     const std::vector<std::string> first = {"ffiffiffiff", "ffiffiffifg", "ffiffiffifh", "ffiffiffifj", "WWWWWWWW"};
     EXPECT_EQ(finder.widest(first).position, widest_by_measuring_all(first, font));
-    // A later list whose ligature is not among its widest estimates is measured all the same.
-    const std::vector<std::string> later = {"MMMMMMMMM", "WWWWWWWW1", "WWWWWWWW2", "WWWWWWWW3", "WWWWWWWWW"};
+    // Later lists: the one text with the ligature is estimated narrower than the rest.
+    const std::vector<std::vector<std::string>> later = {
+        {"MMMM", "WWWW", "MMMW", "WWWM", "WWMM", "ffiffi"},
+        {"ffiffi", "MMMM", "WWWW", "MMMW", "WWWM", "WWMM"},
+    };
+    for (const std::vector<std::string> &texts : later)
+        EXPECT_EQ(finder.widest(texts).position, widest_by_measuring_all(texts, font)) << texts[0];
+}
+
+TEST(text_width, a_ligature_in_one_list_leaves_the_estimate_to_texts_without_its_letters)
+{
+    // One file name with a ligature must not have every number of a large report measured.
+    fake_font font;
+    font.ligature = true;
+    text_width_finder finder([&font](std::string_view t) { return font(t); });
+    const std::vector<std::string> names = {"office", "ABC", "OFFICE"};
+    EXPECT_EQ(finder.widest(names).position, widest_by_measuring_all(names, font));
+    std::vector<std::string> offsets;
+    for (int i = 0; i < 10000; ++i)
+        offsets.push_back(std::to_string(20 + i * 200L));
+    offsets.push_back("999999999");
     font.calls = 0;
-    EXPECT_EQ(finder.widest(later).position, widest_by_measuring_all(later, font));
-    EXPECT_GE(font.calls, static_cast<int>(later.size()));
+    EXPECT_EQ(finder.widest(offsets).position, offsets.size() - 1);
+    EXPECT_LT(font.calls, 200);
 }
 
 }  // namespace
