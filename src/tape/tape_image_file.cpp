@@ -5,16 +5,17 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <utility>
 
 namespace
 {
 
-// Pieces in which a pipe or a device is read to its end.
+// Pieces in which a pipe or a device is read to its end (and a file that grew after its length
+// was taken).
 constexpr std::size_t read_piece = 64 * 1024;
 
 // Fills buffer from fd as far as the file goes: the bytes read, or -1 (errno set).
@@ -65,8 +66,6 @@ tape_image_file &tape_image_file::operator=(tape_image_file &&other) noexcept
     status_ = other.status_;
     reason_ = std::move(other.reason_);
     header_ = other.header_;
-    map_ = std::exchange(other.map_, nullptr);
-    map_size_ = std::exchange(other.map_size_, 0);
     // A vector's buffer moves with it: data_ stays valid.
     held_ = std::move(other.held_);
     data_ = std::exchange(other.data_, nullptr);
@@ -77,10 +76,6 @@ tape_image_file &tape_image_file::operator=(tape_image_file &&other) noexcept
 
 void tape_image_file::release()
 {
-    if (map_)
-        ::munmap(map_, map_size_);
-    map_ = nullptr;
-    map_size_ = 0;
     held_.clear();
     held_.shrink_to_fit();
     data_ = nullptr;
@@ -146,31 +141,31 @@ tape_open_status tape_image_file::open(const std::string &path)
     if (check_header(head) != tape_open_status::ok)
         return status_;
 
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= tape_header_size) {
-        const auto length = static_cast<std::size_t>(info.st_size);
-        void *map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file.fd, 0);
-        if (map != MAP_FAILED) {
-            map_ = map;
-            map_size_ = length;
-            data_ = static_cast<const std::uint8_t *>(map);
-            size_ = length;
-            // The file may have changed since its header was read: the readers take the mapping.
-            return check_header({data_, tape_header_size});
-        }
-    }
-    // Not a file that can be mapped: the rest as it comes.
+    // The rest is read into memory of this object's own, not mapped: another program may cut
+    // the file short while its image is held, and a mapped page past the new end would end this
+    // program on the next look at it. A regular file is read into room for its whole length (and
+    // one byte more, where a file that grew meanwhile shows); the rest in pieces.
     held_ = std::move(head);
-    for (;;) {
-        const std::size_t at = held_.size();
-        held_.resize(at + read_piece);
-        const ssize_t piece = read_full(file.fd, held_.data() + at, read_piece);
-        if (piece < 0)
-            return fail_system(errno);
-        held_.resize(at + static_cast<std::size_t>(piece));
-        if (static_cast<std::size_t>(piece) < read_piece)
-            break;
+    try {
+        if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > held_.size())
+            held_.reserve(static_cast<std::size_t>(info.st_size) + 1);
+        for (;;) {
+            const std::size_t at = held_.size();
+            const std::size_t room = held_.capacity() > at ? held_.capacity() - at : read_piece;
+            held_.resize(at + room);
+            const ssize_t piece = read_full(file.fd, held_.data() + at, room);
+            if (piece < 0)
+                return fail_system(errno);
+            held_.resize(at + static_cast<std::size_t>(piece));
+            if (static_cast<std::size_t>(piece) < room)
+                break;
+        }
+    } catch (const std::bad_alloc &) {
+        return fail_system(ENOMEM);
     }
-    held_.shrink_to_fit();
+    // A pipe's pieces may have left much unused room; a file's room is its length.
+    if (held_.capacity() - held_.size() > read_piece)
+        held_.shrink_to_fit();
     data_ = held_.data();
     size_ = held_.size();
     return status_;

@@ -1,7 +1,8 @@
 // A tape image opened for a reader: its 20-byte header is read and checked before anything
 // else, so that a file that is no tape (or of a version no reader knows) is refused unread
-// however large it is; the image the readers take is then mapped, not copied, so a large tape
-// takes no memory of the program's own. A pipe or a device is read to its end instead.
+// however large it is; the image the readers take is then read whole into memory of its own
+// (a pipe or a device to its end), so that what another program does to the file afterwards
+// cannot change it or end the program.
 #pragma once
 
 #include "tape/tape_format.h"
@@ -29,8 +30,8 @@ class tape_image_file
     tape_image_file(tape_image_file &&other) noexcept;
     tape_image_file &operator=(tape_image_file &&other) noexcept;
 
-    // Opens path, reads and checks its header, then maps (or reads) the whole image; anything
-    // held before is let go first.
+    // Opens path, reads and checks its header, then reads the whole image; anything held
+    // before is let go first.
     tape_open_status open(const std::string &path);
     // The same checks on an image already in memory, which this object then holds.
     tape_open_status hold(std::vector<std::uint8_t> bytes);
@@ -60,7 +61,5 @@ class tape_image_file
     tape_header header_;
     const std::uint8_t *data_ = nullptr;
     std::size_t size_ = 0;
-    void *map_ = nullptr; // the mapping data_ points into, or null
-    std::size_t map_size_ = 0;
-    std::vector<std::uint8_t> held_; // the bytes data_ points into when nothing is mapped
+    std::vector<std::uint8_t> held_; // the bytes data_ points into
 };

@@ -472,12 +472,13 @@ TEST_F(console_program, a_stopped_recording_leaves_no_temporary_file)
     const small_fs fs_of_tapes(512 << 20, "standin-stop");
     if (!fs_of_tapes.ok())
         GTEST_SKIP() << "needs root to mount a small tmpfs";
-    // A version 0 tape of overflow bytes: an hour of silence per 180 kB, recorded for ever.
+    // A version 0 tape of overflow bytes: an hour of silence per 180 kB, two weeks of it, more
+    // than the file system holds.
     const std::string tape = fs_of_tapes.file("long.tap");
     std::vector<std::uint8_t> header;
     tap_header_append(header, 0);
     write_bytes(tape, header);
-    fs::resize_file(tape, std::uintmax_t{16} << 30);
+    fs::resize_file(tape, std::uintmax_t{64} << 20);
 
     std::vector<std::string> args = {DORVANE_PROGRAM, "-sine", "-wav", tape};
     std::vector<char *> argv;
