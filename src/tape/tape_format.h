@@ -67,7 +67,8 @@ struct tape_header_texts {
     std::string video;
 };
 
-// Reads the first 20 bytes of path; false for a folder, an unreadable or a too short file.
+// Reads the first 20 bytes of path; false for anything but a regular file (a folder, a FIFO),
+// an unreadable or a too short file.
 bool tape_header_read(const std::string &path, tape_header &header);
 // Parses a header from the first 20 bytes of an image held in memory; false when shorter.
 bool tape_header_parse(std::span<const std::uint8_t> bytes, tape_header &header);
