@@ -1,6 +1,8 @@
 // Opening a tape image header first (see tape_image_file.h).
 #include "tape/tape_image_file.h"
 
+#include "shell/i18n.h"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -86,9 +88,14 @@ void tape_image_file::release()
 
 tape_open_status tape_image_file::fail_system(int error)
 {
+    return fail(g_strerror(error));
+}
+
+tape_open_status tape_image_file::fail(std::string reason)
+{
     release();
     status_ = tape_open_status::cannot_read;
-    reason_ = g_strerror(error);
+    reason_ = std::move(reason);
     return status_;
 }
 
@@ -119,11 +126,14 @@ tape_open_status tape_image_file::check_header(std::span<const std::uint8_t> hea
     return status_;
 }
 
-tape_open_status tape_image_file::open(const std::string &path)
+tape_open_status tape_image_file::open(const std::string &path, tape_open_from from)
 {
     release();
     path_ = path;
-    fd_closer file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Not waiting for a writer to open a FIFO where only regular files are taken; on a regular
+    // file the flag changes nothing.
+    const int flags = from == tape_open_from::regular_file ? O_NONBLOCK : 0;
+    fd_closer file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags)};
     if (file.fd < 0)
         return fail_system(errno);
     struct stat info = {};
@@ -131,6 +141,8 @@ tape_open_status tape_image_file::open(const std::string &path)
         return fail_system(errno);
     if (S_ISDIR(info.st_mode))
         return fail_system(EISDIR);
+    if (from == tape_open_from::regular_file && !S_ISREG(info.st_mode))
+        return fail(_("not a regular file"));
 
     // The header alone first: nothing more is read of a file that is refused.
     std::vector<std::uint8_t> head(tape_header_size);

@@ -20,6 +20,10 @@ enum class tape_open_status {
     unknown_version, // a version no reader knows
 };
 
+// What a reader takes: a command-line program reads a pipe or a device to its end; the window
+// takes regular files only, since a FIFO would hold it until someone wrote into it.
+enum class tape_open_from { any_file, regular_file };
+
 class tape_image_file
 {
   public:
@@ -31,8 +35,9 @@ class tape_image_file
     tape_image_file &operator=(tape_image_file &&other) noexcept;
 
     // Opens path, reads and checks its header, then reads the whole image; anything held
-    // before is let go first.
-    tape_open_status open(const std::string &path);
+    // before is let go first. With regular_file, anything else is refused unread
+    // (cannot_read, "not a regular file").
+    tape_open_status open(const std::string &path, tape_open_from from = tape_open_from::any_file);
     // The same checks on an image already in memory, which this object then holds.
     tape_open_status hold(std::vector<std::uint8_t> bytes);
 
@@ -52,6 +57,7 @@ class tape_image_file
   private:
     void release();
     tape_open_status fail_system(int error);
+    tape_open_status fail(std::string reason);
     tape_open_status refuse(tape_open_status status, tape_image_fault fault);
     tape_open_status check_header(std::span<const std::uint8_t> head);
 
