@@ -109,6 +109,16 @@ tape_open_status tape_image_file::refuse(tape_open_status status, tape_image_fau
     return status_;
 }
 
+tape_open_status tape_image_file::refuse_too_large()
+{
+    const tape_header header = header_;
+    release();
+    header_ = header;
+    status_ = tape_open_status::too_large;
+    reason_ = _("too large for a tape image (4 GiB at most)");
+    return status_;
+}
+
 tape_open_status tape_image_file::check_header(std::span<const std::uint8_t> head)
 {
     header_ = tape_header{};
@@ -157,6 +167,10 @@ tape_open_status tape_image_file::open(const std::string &path, tape_open_from f
     // the file short while its image is held, and a mapped page past the new end would end this
     // program on the next look at it. A regular file is read into room for its whole length (and
     // one byte more, where a file that grew meanwhile shows); the rest in pieces.
+    // Offsets into the image are 32-bit: a longer one is refused by its length, unread, or
+    // (a pipe) as soon as it has grown past them.
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > tape_image_size_max)
+        return refuse_too_large();
     held_ = std::move(head);
     try {
         if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > held_.size())
@@ -169,6 +183,8 @@ tape_open_status tape_image_file::open(const std::string &path, tape_open_from f
             if (piece < 0)
                 return fail_system(errno);
             held_.resize(at + static_cast<std::size_t>(piece));
+            if (held_.size() > tape_image_size_max)
+                return refuse_too_large();
             if (static_cast<std::size_t>(piece) < room)
                 break;
         }
@@ -188,7 +204,9 @@ tape_open_status tape_image_file::hold(std::vector<std::uint8_t> bytes)
     release();
     path_.clear();
     held_ = std::move(bytes);
-    if (check_header(held_) == tape_open_status::ok) {
+    if (check_header(held_) == tape_open_status::ok && held_.size() > tape_image_size_max)
+        return refuse_too_large();
+    if (status_ == tape_open_status::ok) {
         data_ = held_.data();
         size_ = held_.size();
     }

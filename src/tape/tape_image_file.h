@@ -18,7 +18,11 @@ enum class tape_open_status {
     too_short,       // fewer bytes than a header
     not_a_tape,      // none of the three signatures
     unknown_version, // a version no reader knows
+    too_large,       // longer than the 32-bit offsets of the scanners and reports reach
 };
+
+// The longest image a reader takes: every offset into it, and its end, fit in 32 bits.
+constexpr std::uint64_t tape_image_size_max = 0xFFFFFFFFu;
 
 // What a reader takes: a command-line program reads a pipe or a device to its end; the window
 // takes regular files only, since a FIFO would hold it until someone wrote into it.
@@ -45,10 +49,10 @@ class tape_image_file
     bool ok() const { return status_ == tape_open_status::ok; }
     // The whole image, header included; empty unless ok().
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-    // The header as read: valid when ok(), not_a_tape or unknown_version.
+    // The header as read: valid when ok(), not_a_tape, unknown_version or too_large.
     const tape_header &header() const { return header_; }
     // Why the image cannot be used: the system's reason, "not a TAP or DMP image" (also for a
-    // file too short for a header) or the unknown version; empty when ok().
+    // file too short for a header), the unknown version or its being too large; empty when ok().
     const std::string &reason() const { return reason_; }
     // "<path>: <reason>".
     std::string message() const { return path_ + ": " + reason_; }
@@ -58,6 +62,7 @@ class tape_image_file
     void release();
     tape_open_status fail_system(int error);
     tape_open_status fail(std::string reason);
+    tape_open_status refuse_too_large();
     tape_open_status refuse(tape_open_status status, tape_image_fault fault);
     tape_open_status check_header(std::span<const std::uint8_t> head);
 

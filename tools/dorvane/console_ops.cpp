@@ -143,6 +143,7 @@ bool console_image_load(const std::string &path, console_image &image, std::stri
         error = "'" + path + "' is not a TAP or DMP image";
         return false;
     case tape_open_status::unknown_version:
+    case tape_open_status::too_large:
         error = "'" + path + "': " + image.file.reason();
         return false;
     }
