@@ -4,6 +4,7 @@
 #include "harness_support.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "tape/tape_format.h"
 #include "tape/tape_image_file.h"
@@ -151,7 +152,8 @@ void check_size_field_fix(std::span<const std::uint8_t> image)
         FUZZ_CHECK(header.data_size == image.size() - tape_header_size, "");
 }
 
-// Opened from a file, an image is refused exactly when its header is, and otherwise given whole.
+// Opened from a file, an image is refused exactly when its header is, and otherwise given whole,
+// also once another program has cut the file short.
 void check_image_file(std::span<const std::uint8_t> image)
 {
     fuzz_scratch::empty();
@@ -166,10 +168,11 @@ void check_image_file(std::span<const std::uint8_t> image)
     }
     const tape_image_fault fault = tape_image_check(header);
     FUZZ_CHECK(file.ok() == (fault == tape_image_fault::none), "the file is refused as its header is");
-    if (file.ok())
+    if (file.ok()) {
+        FUZZ_CHECK(::truncate(fuzz_scratch::path("image").c_str(), 0) == 0, "the file is cut short");
         FUZZ_CHECK(std::equal(file.bytes().begin(), file.bytes().end(), image.begin(), image.end()),
                    "the file's bytes are the image");
-    else
+    } else
         FUZZ_CHECK(file.bytes().empty() && file.reason() == tape_image_fault_text(header, fault), "");
 }
 
