@@ -426,9 +426,13 @@ TEST_F(console_program, a_large_file_that_is_no_tape_is_refused_unread)
 // its entries could not say where they lie.
 TEST_F(console_program, a_tape_beyond_the_reach_of_the_offsets_is_refused_unread)
 {
+    // A console that read the tape would run out of this much memory (the address sanitizer
+    // maps more than that by itself).
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer maps more than the limit by itself";
+    const std::size_t memory = 0;
 #else
+    const std::size_t memory = 64 << 20;
+#endif
     const fs::path huge = tapes_ / "huge.tap";
     std::vector<std::uint8_t> header;
     tap_header_append(header, 1);
@@ -436,11 +440,10 @@ TEST_F(console_program, a_tape_beyond_the_reach_of_the_offsets_is_refused_unread
     fs::resize_file(huge, (std::uintmax_t{1} << 32) + 100); // sparse: no disk space used
     for (const char *operation : {"-t", "-o", "-wav"}) {
         const program_run r =
-            run_program(DORVANE_PROGRAM, {operation, huge.string()}, {.address_space = 64 << 20, .folder = console_.c_str()});
+            run_program(DORVANE_PROGRAM, {operation, huge.string()}, {.address_space = memory, .folder = console_.c_str()});
         EXPECT_EQ(r.status, 1) << operation << r.err;
         EXPECT_EQ(r.err, "dorvane: '" + huge.string() + "': too large for a tape image (4 GiB at most)\n") << operation;
     }
-#endif
 }
 
 // A file name is written so that it cannot end a line of a report: a name holding line breaks
