@@ -138,33 +138,6 @@ void record_change(const merge_dump &base, const merge_plan &plan, const merge_c
     }
 }
 
-// What a TAP base that stops inside a pulse needs before new pulses can follow it: the rest of
-// a 24-bit value cut short, in 0 bytes (its missing high bytes count as 0, so it keeps the length
-// it was read with, and the new pulses are not taken for its bytes); and where a half-wave base
-// stops after the first half of a wave, a half of no length, which the reader adds to that lone
-// half (the pulse stays as it was read) so that the new pulses are read in their own pairs.
-std::vector<std::uint8_t> tap_end_completion(const merge_dump &base)
-{
-    std::vector<std::uint8_t> completion;
-    tape_pulse_reader reader(base.image, base.header);
-    tape_pulse pulse;
-    std::size_t values = 0;
-    std::size_t last = 0;
-    while (reader.next(pulse)) {
-        ++values;
-        last = pulse.position;
-    }
-    if (values == 0)
-        return completion;
-    const std::uint8_t version = base.header.version;
-    if ((version == 1 || version == tap_version_half_waves) && base.image[last] == 0 &&
-        base.image.size() - last < tape_value_max_bytes)
-        completion.insert(completion.end(), tape_value_max_bytes - (base.image.size() - last), 0);
-    if (tape_header_is_half_waves(base.header) && values % 2 != 0)
-        completion.insert(completion.end(), tape_value_max_bytes, 0); // a 0 byte and 24 bits of 0 cycles
-    return completion;
-}
-
 } // namespace
 
 std::string merge_output_path(const std::string &base_path)
@@ -205,7 +178,7 @@ std::uint64_t merge_tape_emit(const merge_dump &base, const merge_plan &plan, co
             recorded.push_back(0);
         // A TAP dump may stop inside a pulse too; only what is put at its end comes after that.
         if (!dmp && !end_completed && change.start == base.image.size()) {
-            recorded = tap_end_completion(base);
+            tap_end_complete(recorded, base.image, base.header);
             end_completed = true;
         }
         record_change(base, plan, change, writer);

@@ -364,6 +364,32 @@ void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std:
     } while (cycles != 0);
 }
 
+// The missing high bytes of a 24-bit value cut short count as 0, so 0 bytes complete it with the
+// length it was read with and keep the next pulses from being taken for its bytes; a half of no
+// length after a lone last half makes a pulse of that half alone, as it was read, and the next
+// pulses are read in their own pairs.
+void tap_end_complete(std::vector<std::uint8_t> &out, std::span<const std::uint8_t> image,
+                      const tape_header &header)
+{
+    if (tape_header_is_dmp(header))
+        return;
+    tape_pulse_reader reader(image, header);
+    tape_pulse pulse;
+    std::size_t values = 0;
+    std::size_t last = 0;
+    while (reader.next(pulse)) {
+        ++values;
+        last = pulse.position;
+    }
+    if (values == 0)
+        return;
+    const bool counted = header.version == 1 || header.version == tap_version_half_waves;
+    if (counted && image[last] == 0 && image.size() - last < tape_value_max_bytes)
+        out.insert(out.end(), tape_value_max_bytes - (image.size() - last), 0);
+    if (tape_header_is_half_waves(header) && values % 2 != 0)
+        cycles_value_append(out, 0);
+}
+
 void dmp_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, const tape_header &header)
 {
     // The inverse of the decoding's ratio, to the nearest sample.
