@@ -1,9 +1,11 @@
 // A tape image as a stranger may hand it over: header, pulses, the constant-memory walker that
-// the scanners and the analysis use, and the TAP writer's coding read back.
+// the scanners and the analysis use, the TAP writer's coding read back, and pulses put after
+// an image that stops inside one.
 #include "fuzz_targets.h"
 #include "harness_support.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "tape/tape_format.h"
 #include "tape/tape_image_file.h"
@@ -128,6 +130,29 @@ void check_tap_coding(std::span<const std::uint8_t> image, const tape_header &he
             return;
 }
 
+// A pulse put after an image's end, once the end is completed, is read as that pulse after the
+// image's own, which stay as they were.
+void check_end_completion(std::span<const std::uint8_t> image, const tape_header &header,
+                          const std::vector<tape_pulse> &waves)
+{
+    if (tape_header_is_dmp(header) || header.version > 2)
+        return;
+    std::vector<std::uint8_t> longer(image.begin(), image.end());
+    tap_end_complete(longer, image, header);
+    constexpr std::uint32_t pulse_units = 0x30;
+    tap_pulse_append(longer, pulse_units * tape_cycles_per_unit, header.version);
+    std::vector<tape_pulse> read;
+    tape_wave_reader reader(longer, header);
+    for (tape_pulse p; reader.next(p);)
+        read.push_back(p);
+    if (!FUZZ_CHECK(read.size() == waves.size() + 1, std::to_string(read.size()) + " pulses after the end"))
+        return;
+    for (std::size_t i = 0; i < waves.size(); ++i)
+        if (!FUZZ_CHECK(same_pulse(read[i], waves[i]), at(i) + " after the end was completed"))
+            return;
+    FUZZ_CHECK(read.back().units == pulse_units && !read.back().is_long, "the pulse put after the end");
+}
+
 // The size field a tool fixes in its open output file is the data size; nothing else changes.
 void check_size_field_fix(std::span<const std::uint8_t> image)
 {
@@ -151,7 +176,8 @@ void check_size_field_fix(std::span<const std::uint8_t> image)
         FUZZ_CHECK(header.data_size == image.size() - tape_header_size, "");
 }
 
-// Opened from a file, an image is refused exactly when its header is, and otherwise given whole.
+// Opened from a file, an image is refused exactly when its header is, and otherwise given whole,
+// also once another program has cut the file short.
 void check_image_file(std::span<const std::uint8_t> image)
 {
     fuzz_scratch::empty();
@@ -166,10 +192,11 @@ void check_image_file(std::span<const std::uint8_t> image)
     }
     const tape_image_fault fault = tape_image_check(header);
     FUZZ_CHECK(file.ok() == (fault == tape_image_fault::none), "the file is refused as its header is");
-    if (file.ok())
+    if (file.ok()) {
+        FUZZ_CHECK(::truncate(fuzz_scratch::path("image").c_str(), 0) == 0, "the file is cut short");
         FUZZ_CHECK(std::equal(file.bytes().begin(), file.bytes().end(), image.begin(), image.end()),
                    "the file's bytes are the image");
-    else
+    } else
         FUZZ_CHECK(file.bytes().empty() && file.reason() == tape_image_fault_text(header, fault), "");
 }
 
@@ -211,6 +238,7 @@ int fuzz_tape_format(const std::uint8_t *data, std::size_t size)
     const std::vector<tape_pulse> waves = waves_of(header, pulses);
     check_wave_reader(image, header, waves, walk);
     check_tap_coding(image, header, waves);
+    check_end_completion(image, header, waves);
     switch (tape_image_check(header)) {
     case tape_image_fault::none:
         FUZZ_CHECK(tape_header_is_known(header) && tape_image_fault_text(header, tape_image_fault::none).empty(), "");

@@ -403,10 +403,10 @@ void analysis_init()
 
 void analysis_parse(const std::string &path)
 {
-    // The header is read and checked first: a file that is no tape (or of a version not known)
-    // is refused unread, and the plot of the tape before stays.
+    // The header is read and checked first: a file that is no tape (or of a version not known),
+    // and anything but a regular file, is refused unread, and the plot of the tape before stays.
     tape_image_file file;
-    if (file.open(path) != tape_open_status::ok) {
+    if (file.open(path, tape_open_from::regular_file) != tape_open_status::ok) {
         gchar *text =
             g_strdup_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), file.reason().c_str());
         error_dialog(app_state.main_window, text);

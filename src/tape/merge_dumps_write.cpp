@@ -165,6 +165,7 @@ std::uint64_t merge_tape_emit(const merge_dump &base, const merge_plan &plan, co
     std::vector<std::uint8_t> recorded;
     pulse_writer writer(base.header, recorded);
     std::size_t position = 0;
+    bool end_completed = false;
     for (const merge_change &change : plan.changes) {
         if (change.start < position || change.end > base.image.size())
             continue; // a plan made for another base
@@ -175,6 +176,11 @@ std::uint64_t merge_tape_emit(const merge_dump &base, const merge_plan &plan, co
         // from its first byte, not one byte off.
         if (dmp && (length - tape_header_size) % 2 != 0)
             recorded.push_back(0);
+        // A TAP dump may stop inside a pulse too; only what is put at its end comes after that.
+        if (!dmp && !end_completed && change.start == base.image.size()) {
+            tap_end_complete(recorded, base.image, base.header);
+            end_completed = true;
+        }
         record_change(base, plan, change, writer);
         put(recorded);
         length += recorded.size();

@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -93,15 +97,26 @@ bool tape_header_parse(std::span<const std::uint8_t> bytes, tape_header &header)
 
 bool tape_header_read(const std::string &path, tape_header &header)
 {
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
+    // Opened without waiting and read only when a regular file: the open dialog asks for the
+    // header of whatever is selected, and a FIFO would hold it until someone wrote into it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
+    struct stat about = {};
     std::uint8_t bytes[tape_header_size];
-    const bool complete = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    std::fclose(file);
-    return complete && tape_header_parse(bytes, header);
+    std::size_t filled = 0;
+    if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
+        while (filled < sizeof bytes) {
+            const ssize_t got = ::read(fd, bytes + filled, sizeof bytes - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            filled += static_cast<std::size_t>(got);
+        }
+    }
+    ::close(fd);
+    return filled == sizeof bytes && tape_header_parse(bytes, header);
 }
 
 bool tape_header_is_dmp(const tape_header &header)
@@ -347,6 +362,32 @@ void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std:
         cycles_value_append(out, value);
         cycles -= value;
     } while (cycles != 0);
+}
+
+// The missing high bytes of a 24-bit value cut short count as 0, so 0 bytes complete it with the
+// length it was read with and keep the next pulses from being taken for its bytes; a half of no
+// length after a lone last half makes a pulse of that half alone, as it was read, and the next
+// pulses are read in their own pairs.
+void tap_end_complete(std::vector<std::uint8_t> &out, std::span<const std::uint8_t> image,
+                      const tape_header &header)
+{
+    if (tape_header_is_dmp(header))
+        return;
+    tape_pulse_reader reader(image, header);
+    tape_pulse pulse;
+    std::size_t values = 0;
+    std::size_t last = 0;
+    while (reader.next(pulse)) {
+        ++values;
+        last = pulse.position;
+    }
+    if (values == 0)
+        return;
+    const bool counted = header.version == 1 || header.version == tap_version_half_waves;
+    if (counted && image[last] == 0 && image.size() - last < tape_value_max_bytes)
+        out.insert(out.end(), tape_value_max_bytes - (image.size() - last), 0);
+    if (tape_header_is_half_waves(header) && values % 2 != 0)
+        cycles_value_append(out, 0);
 }
 
 void dmp_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, const tape_header &header)

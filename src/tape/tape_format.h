@@ -67,7 +67,8 @@ struct tape_header_texts {
     std::string video;
 };
 
-// Reads the first 20 bytes of path; false for a folder, an unreadable or a too short file.
+// Reads the first 20 bytes of path; false for anything but a regular file (a folder, a FIFO),
+// an unreadable or a too short file.
 bool tape_header_read(const std::string &path, tape_header &header);
 // Parses a header from the first 20 bytes of an image held in memory; false when shorter.
 bool tape_header_parse(std::span<const std::uint8_t> bytes, tape_header &header);
@@ -254,6 +255,11 @@ void tape_pulses_walk(std::span<const std::uint8_t> image, const tape_header &he
 // or a run of 0 bytes of 20 000 cycles each (version 0). Version 2 gets two half waves that
 // tape_wave_reader reads back as the pulse version 1 would hold.
 void tap_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, std::uint8_t version);
+// Appends what a TAP image (header included) that stops inside a pulse needs before more
+// pulses can follow it, without changing a pulse it holds: the rest of a 24-bit value cut short,
+// in 0 bytes, and after a lone last half wave of a half-wave image, a half of no length.
+void tap_end_complete(std::vector<std::uint8_t> &out, std::span<const std::uint8_t> image,
+                      const tape_header &header);
 // Appends the DMP coding of one pulse of the given length in CPU cycles, in samples of the
 // 2 MHz clock of the header's platform and video standard: overflow samples while the pulse is
 // longer than the counter holds, then the rest (at least 1).

@@ -1,20 +1,23 @@
 // Opening a tape image header first (see tape_image_file.h).
 #include "tape/tape_image_file.h"
 
+#include "shell/i18n.h"
+
 #include <glib.h>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <utility>
 
 namespace
 {
 
-// Pieces in which a pipe or a device is read to its end.
+// Pieces in which a pipe or a device is read to its end (and a file that grew after its length
+// was taken).
 constexpr std::size_t read_piece = 64 * 1024;
 
 // Fills buffer from fd as far as the file goes: the bytes read, or -1 (errno set).
@@ -65,8 +68,6 @@ tape_image_file &tape_image_file::operator=(tape_image_file &&other) noexcept
     status_ = other.status_;
     reason_ = std::move(other.reason_);
     header_ = other.header_;
-    map_ = std::exchange(other.map_, nullptr);
-    map_size_ = std::exchange(other.map_size_, 0);
     // A vector's buffer moves with it: data_ stays valid.
     held_ = std::move(other.held_);
     data_ = std::exchange(other.data_, nullptr);
@@ -77,10 +78,6 @@ tape_image_file &tape_image_file::operator=(tape_image_file &&other) noexcept
 
 void tape_image_file::release()
 {
-    if (map_)
-        ::munmap(map_, map_size_);
-    map_ = nullptr;
-    map_size_ = 0;
     held_.clear();
     held_.shrink_to_fit();
     data_ = nullptr;
@@ -91,9 +88,14 @@ void tape_image_file::release()
 
 tape_open_status tape_image_file::fail_system(int error)
 {
+    return fail(g_strerror(error));
+}
+
+tape_open_status tape_image_file::fail(std::string reason)
+{
     release();
     status_ = tape_open_status::cannot_read;
-    reason_ = g_strerror(error);
+    reason_ = std::move(reason);
     return status_;
 }
 
@@ -104,6 +106,16 @@ tape_open_status tape_image_file::refuse(tape_open_status status, tape_image_fau
     header_ = header;
     status_ = status;
     reason_ = tape_image_fault_text(header_, fault);
+    return status_;
+}
+
+tape_open_status tape_image_file::refuse_too_large()
+{
+    const tape_header header = header_;
+    release();
+    header_ = header;
+    status_ = tape_open_status::too_large;
+    reason_ = _("too large for a tape image (4 GiB at most)");
     return status_;
 }
 
@@ -124,11 +136,14 @@ tape_open_status tape_image_file::check_header(std::span<const std::uint8_t> hea
     return status_;
 }
 
-tape_open_status tape_image_file::open(const std::string &path)
+tape_open_status tape_image_file::open(const std::string &path, tape_open_from from)
 {
     release();
     path_ = path;
-    fd_closer file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Not waiting for a writer to open a FIFO where only regular files are taken; on a regular
+    // file the flag changes nothing.
+    const int flags = from == tape_open_from::regular_file ? O_NONBLOCK : 0;
+    fd_closer file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags)};
     if (file.fd < 0)
         return fail_system(errno);
     struct stat info = {};
@@ -136,6 +151,8 @@ tape_open_status tape_image_file::open(const std::string &path)
         return fail_system(errno);
     if (S_ISDIR(info.st_mode))
         return fail_system(EISDIR);
+    if (from == tape_open_from::regular_file && !S_ISREG(info.st_mode))
+        return fail(_("not a regular file"));
 
     // The header alone first: nothing more is read of a file that is refused.
     std::vector<std::uint8_t> head(tape_header_size);
@@ -146,31 +163,37 @@ tape_open_status tape_image_file::open(const std::string &path)
     if (check_header(head) != tape_open_status::ok)
         return status_;
 
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= tape_header_size) {
-        const auto length = static_cast<std::size_t>(info.st_size);
-        void *map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file.fd, 0);
-        if (map != MAP_FAILED) {
-            map_ = map;
-            map_size_ = length;
-            data_ = static_cast<const std::uint8_t *>(map);
-            size_ = length;
-            // The file may have changed since its header was read: the readers take the mapping.
-            return check_header({data_, tape_header_size});
-        }
-    }
-    // Not a file that can be mapped: the rest as it comes.
+    // The rest is read into memory of this object's own, not mapped: another program may cut
+    // the file short while its image is held, and a mapped page past the new end would end this
+    // program on the next look at it. A regular file is read into room for its whole length (and
+    // one byte more, where a file that grew meanwhile shows); the rest in pieces.
+    // Offsets into the image are 32-bit: a longer one is refused by its length, unread, or
+    // (a pipe) as soon as it has grown past them.
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > tape_image_size_max)
+        return refuse_too_large();
     held_ = std::move(head);
-    for (;;) {
-        const std::size_t at = held_.size();
-        held_.resize(at + read_piece);
-        const ssize_t piece = read_full(file.fd, held_.data() + at, read_piece);
-        if (piece < 0)
-            return fail_system(errno);
-        held_.resize(at + static_cast<std::size_t>(piece));
-        if (static_cast<std::size_t>(piece) < read_piece)
-            break;
+    try {
+        if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > held_.size())
+            held_.reserve(static_cast<std::size_t>(info.st_size) + 1);
+        for (;;) {
+            const std::size_t at = held_.size();
+            const std::size_t room = held_.capacity() > at ? held_.capacity() - at : read_piece;
+            held_.resize(at + room);
+            const ssize_t piece = read_full(file.fd, held_.data() + at, room);
+            if (piece < 0)
+                return fail_system(errno);
+            held_.resize(at + static_cast<std::size_t>(piece));
+            if (held_.size() > tape_image_size_max)
+                return refuse_too_large();
+            if (static_cast<std::size_t>(piece) < room)
+                break;
+        }
+    } catch (const std::bad_alloc &) {
+        return fail_system(ENOMEM);
     }
-    held_.shrink_to_fit();
+    // A pipe's pieces may have left much unused room; a file's room is its length.
+    if (held_.capacity() - held_.size() > read_piece)
+        held_.shrink_to_fit();
     data_ = held_.data();
     size_ = held_.size();
     return status_;
@@ -181,7 +204,9 @@ tape_open_status tape_image_file::hold(std::vector<std::uint8_t> bytes)
     release();
     path_.clear();
     held_ = std::move(bytes);
-    if (check_header(held_) == tape_open_status::ok) {
+    if (check_header(held_) == tape_open_status::ok && held_.size() > tape_image_size_max)
+        return refuse_too_large();
+    if (status_ == tape_open_status::ok) {
         data_ = held_.data();
         size_ = held_.size();
     }

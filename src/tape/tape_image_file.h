@@ -1,7 +1,8 @@
 // A tape image opened for a reader: its 20-byte header is read and checked before anything
 // else, so that a file that is no tape (or of a version no reader knows) is refused unread
-// however large it is; the image the readers take is then mapped, not copied, so a large tape
-// takes no memory of the program's own. A pipe or a device is read to its end instead.
+// however large it is; the image the readers take is then read whole into memory of its own
+// (a pipe or a device to its end), so that what another program does to the file afterwards
+// cannot change it or end the program.
 #pragma once
 
 #include "tape/tape_format.h"
@@ -17,7 +18,15 @@ enum class tape_open_status {
     too_short,       // fewer bytes than a header
     not_a_tape,      // none of the three signatures
     unknown_version, // a version no reader knows
+    too_large,       // longer than the 32-bit offsets of the scanners and reports reach
 };
+
+// The longest image a reader takes: every offset into it, and its end, fit in 32 bits.
+constexpr std::uint64_t tape_image_size_max = 0xFFFFFFFFu;
+
+// What a reader takes: a command-line program reads a pipe or a device to its end; the window
+// takes regular files only, since a FIFO would hold it until someone wrote into it.
+enum class tape_open_from { any_file, regular_file };
 
 class tape_image_file
 {
@@ -29,9 +38,10 @@ class tape_image_file
     tape_image_file(tape_image_file &&other) noexcept;
     tape_image_file &operator=(tape_image_file &&other) noexcept;
 
-    // Opens path, reads and checks its header, then maps (or reads) the whole image; anything
-    // held before is let go first.
-    tape_open_status open(const std::string &path);
+    // Opens path, reads and checks its header, then reads the whole image; anything held
+    // before is let go first. With regular_file, anything else is refused unread
+    // (cannot_read, "not a regular file").
+    tape_open_status open(const std::string &path, tape_open_from from = tape_open_from::any_file);
     // The same checks on an image already in memory, which this object then holds.
     tape_open_status hold(std::vector<std::uint8_t> bytes);
 
@@ -39,10 +49,10 @@ class tape_image_file
     bool ok() const { return status_ == tape_open_status::ok; }
     // The whole image, header included; empty unless ok().
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-    // The header as read: valid when ok(), not_a_tape or unknown_version.
+    // The header as read: valid when ok(), not_a_tape, unknown_version or too_large.
     const tape_header &header() const { return header_; }
     // Why the image cannot be used: the system's reason, "not a TAP or DMP image" (also for a
-    // file too short for a header) or the unknown version; empty when ok().
+    // file too short for a header), the unknown version or its being too large; empty when ok().
     const std::string &reason() const { return reason_; }
     // "<path>: <reason>".
     std::string message() const { return path_ + ": " + reason_; }
@@ -51,6 +61,8 @@ class tape_image_file
   private:
     void release();
     tape_open_status fail_system(int error);
+    tape_open_status fail(std::string reason);
+    tape_open_status refuse_too_large();
     tape_open_status refuse(tape_open_status status, tape_image_fault fault);
     tape_open_status check_header(std::span<const std::uint8_t> head);
 
@@ -60,7 +72,5 @@ class tape_image_file
     tape_header header_;
     const std::uint8_t *data_ = nullptr;
     std::size_t size_ = 0;
-    void *map_ = nullptr; // the mapping data_ points into, or null
-    std::size_t map_size_ = 0;
-    std::vector<std::uint8_t> held_; // the bytes data_ points into when nothing is mapped
+    std::vector<std::uint8_t> held_; // the bytes data_ points into
 };

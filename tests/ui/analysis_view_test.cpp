@@ -13,6 +13,7 @@
 #include "tape/analysis_view.h"
 #include "tape/tape_analysis.h"
 #include "analysis_support.h"
+#include "fifo_guard.h"
 #include "ui_support.h"
 
 namespace {
@@ -333,6 +334,30 @@ TEST(AnalysisView, AFileThatIsNoTapeIsRefusedAndThePreviousPlotStays)
         EXPECT_EQ(s.lines, 101u);
         EXPECT_TRUE(green_at(0x60, 99));
     }
+}
+
+// A FIFO attached in place of a tape is refused at once: the parse runs in the window, which
+// would stand still until someone wrote into the FIFO.
+TEST(AnalysisView, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+    start();
+    const std::string good = ui::write_lines_tape(folder, "shown.tap", 100);
+    parse_attached(good);
+    fifo_guard fifo(folder + "/pipe.tap");
+    ASSERT_TRUE(fifo.made());
+    std::string text;
+    ui::when_window_appears("Error", [&](GtkWidget *dialog) {
+        gchar *shown = nullptr;
+        g_object_get(dialog, "text", &shown, nullptr);
+        text = shown ? shown : "";
+        g_free(shown);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+    });
+    parse_attached(fifo.path());
+    EXPECT_FALSE(fifo.released()) << "the parse waited for a writer";
+    EXPECT_EQ(text, "Could not load data from file '" + fifo.path() + "':\n\nnot a regular file");
+    EXPECT_EQ(analysis_status().parsed_path, good);
+    EXPECT_TRUE(analysis_status().laid_out);
 }
 
 TEST(AnalysisView, SnapshotProposesTapeNameAndLineAndSavesThePlot)

@@ -143,6 +143,7 @@ bool console_image_load(const std::string &path, console_image &image, std::stri
         error = "'" + path + "' is not a TAP or DMP image";
         return false;
     case tape_open_status::unknown_version:
+    case tape_open_status::too_large:
         error = "'" + path + "': " + image.file.reason();
         return false;
     }
@@ -209,9 +210,18 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image,
                 writer.add(p);
             }
         }
-        if (add_pause)
+        if (add_pause) {
+            // The tape may stop inside a pulse: the silence must follow that pulse, not be read
+            // as part of it.
+            writer.flush();
+            tape_header written;
+            std::vector<std::uint8_t> completion;
+            if (tape_header_parse(out, written))
+                tap_end_complete(completion, out, written);
+            out.insert(out.end(), completion.begin(), completion.end());
             writer.add_silence(static_cast<std::uint64_t>(trailing_silence_seconds) *
                                tape_cpu_clock(image.header));
+        }
     }
     tap_size_field_set(out);
     return out;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-// A tape image as the operations read it: mapped from its file, or held in memory.
+// A tape image as the operations read it: read from its file, or made in memory.
 struct console_image {
     tape_image_file file; // what holds the bytes
     tape_header header;

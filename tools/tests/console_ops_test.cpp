@@ -111,6 +111,42 @@ TEST(console_clean, ideal_pulses_in_copies_other_stretches_kept_and_the_trailing
     }
 }
 
+// A tape may stop inside a pulse: inside a 24-bit value, or after the first half of a wave of
+// a half-wave tape. The five seconds of silence put after it are read as that silence, and
+// the tape's own last pulse as it was.
+TEST(console_clean, the_trailing_silence_follows_a_tape_that_stops_inside_a_pulse)
+{
+    struct ending_case {
+        const char *what;
+        std::uint8_t version;
+        std::vector<std::uint8_t> end;
+    };
+    const ending_case cases[] = {
+        {"half of a 24-bit value", 1, {0x00, 0x40}},
+        {"a lone half wave", 2, {0x30}},
+        {"half of a 24-bit half wave", 2, {0x00, 0x40}},
+    };
+    const auto waves = [](const console_image &image) {
+        std::vector<tape_pulse> out;
+        tape_wave_reader reader(image.bytes(), image.header);
+        for (tape_pulse p; reader.next(p);)
+            out.push_back(p);
+        return out;
+    };
+    for (const ending_case &c : cases) {
+        std::vector<std::uint8_t> bytes = cbm_track_to_tap(cbm_encode_files(one_file(), {}), c.version);
+        bytes.insert(bytes.end(), c.end.begin(), c.end.end());
+        const console_image source = image_of(bytes);
+        const console_image cleaned = image_of(console_clean_image(source, scan(source), 10, true));
+        const std::vector<tape_pulse> before = waves(source);
+        const std::vector<tape_pulse> after = waves(cleaned);
+        ASSERT_EQ(after.size(), before.size() + 1) << c.what;
+        EXPECT_EQ(after[before.size() - 1].units, before.back().units) << c.what;
+        EXPECT_TRUE(after.back().is_long) << c.what;
+        EXPECT_EQ(after.back().units, 5u * 985248 / 8) << c.what;
+    }
+}
+
 TEST(console_clean, a_dump_becomes_a_tap_image)
 {
     const console_image source = image_of(cbm_track_to_dmp(cbm_encode_files(one_file(), {})));

@@ -422,6 +422,30 @@ TEST_F(console_program, a_large_file_that_is_no_tape_is_refused_unread)
 #endif
 }
 
+// A tape longer than the 32-bit offsets of the reports reach is refused by its length, unread:
+// its entries could not say where they lie.
+TEST_F(console_program, a_tape_beyond_the_reach_of_the_offsets_is_refused_unread)
+{
+    // A console that read the tape would run out of this much memory (the address sanitizer
+    // maps more than that by itself).
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t memory = 0;
+#else
+    const std::size_t memory = 64 << 20;
+#endif
+    const fs::path huge = tapes_ / "huge.tap";
+    std::vector<std::uint8_t> header;
+    tap_header_append(header, 1);
+    write_bytes(huge, header);
+    fs::resize_file(huge, (std::uintmax_t{1} << 32) + 100); // sparse: no disk space used
+    for (const char *operation : {"-t", "-o", "-wav"}) {
+        const program_run r =
+            run_program(DORVANE_PROGRAM, {operation, huge.string()}, {.address_space = memory, .folder = console_.c_str()});
+        EXPECT_EQ(r.status, 1) << operation << r.err;
+        EXPECT_EQ(r.err, "dorvane: '" + huge.string() + "': too large for a tape image (4 GiB at most)\n") << operation;
+    }
+}
+
 // A file name is written so that it cannot end a line of a report: a name holding line breaks
 // and report lines reads, through the front end's own parser, as the same tape under another name.
 TEST_F(console_program, names_holding_line_breaks_cannot_forge_report_lines)
@@ -472,12 +496,13 @@ TEST_F(console_program, a_stopped_recording_leaves_no_temporary_file)
     const small_fs fs_of_tapes(512 << 20, "standin-stop");
     if (!fs_of_tapes.ok())
         GTEST_SKIP() << "needs root to mount a small tmpfs";
-    // A version 0 tape of overflow bytes: an hour of silence per 180 kB, recorded for ever.
+    // A version 0 tape of overflow bytes: an hour of silence per 180 kB, two weeks of it, more
+    // than the file system holds.
     const std::string tape = fs_of_tapes.file("long.tap");
     std::vector<std::uint8_t> header;
     tap_header_append(header, 0);
     write_bytes(tape, header);
-    fs::resize_file(tape, std::uintmax_t{16} << 30);
+    fs::resize_file(tape, std::uintmax_t{64} << 20);
 
     std::vector<std::string> args = {DORVANE_PROGRAM, "-sine", "-wav", tape};
     std::vector<char *> argv;

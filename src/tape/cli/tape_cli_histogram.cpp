@@ -81,6 +81,7 @@ int tape_cli_histogram(int argc, char **argv)
             text_printf(_("The file '%s' is too short to hold the header of a tape image."), path.c_str()));
     case tape_open_status::not_a_tape:
     case tape_open_status::unknown_version:
+    case tape_open_status::too_large:
         return unreadable(file.message());
     }
     const std::span<const std::uint8_t> image = file.bytes();

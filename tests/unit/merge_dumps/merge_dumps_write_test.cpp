@@ -111,6 +111,44 @@ TEST(merge_dumps_write, a_file_put_after_a_dmp_base_that_stops_inside_a_sample_r
     EXPECT_EQ(back.prg("TWO.prg"), files[1].prg);
 }
 
+// A TAP dump may stop anywhere: after the first half of a wave of a half-wave dump (a lone
+// half read as a pulse by itself), or inside a 24-bit value (read with what it holds). The file
+// put after it must be read in its own pulses, not paired one half off nor eaten by that value.
+TEST(merge_dumps_write, a_file_put_after_a_tap_base_that_stops_inside_a_pulse_reads_back)
+{
+    struct ending_case {
+        const char *what;
+        std::uint8_t version;
+        bytes end; // what the dump holds after its last whole pulse
+    };
+    const ending_case cases[] = {
+        {"a lone half wave", 2, {0x30}},
+        {"a lone half wave of 24 bits", 2, {0x00, 0x00, 0x40, 0x00}},
+        {"half of a 24-bit half wave", 2, {0x00, 0x40}},
+        {"a 0 byte of a half wave alone", 2, {0x00}},
+        {"a 0 byte and a half wave after it", 2, {0x30, 0x00}},
+        {"half of a 24-bit value", 1, {0x00, 0x40}},
+        {"a 0 byte alone", 1, {0x00}},
+    };
+    const std::vector<cbm_file> files = two_programs();
+    for (const ending_case &c : cases) {
+        scratch_dir dir;
+        bytes base = cbm_track_to_tap(cbm_encode_files(std::vector<cbm_file>{files[0]}, {}), c.version);
+        base.insert(base.end(), c.end.begin(), c.end.end());
+        tap_size_field_set(base);
+        const merge_outcome outcome = run({dir.write("base.tap", base), dir.write("other.tap", record(files))});
+        ASSERT_EQ(outcome.status, merge_status::done) << c.what << ": " << outcome.message;
+        ASSERT_TRUE(outcome.plan.files.size() == 2 && outcome.plan.files[1].added) << c.what;
+        const auto merged = dir.read("merged_base.tap");
+        ASSERT_TRUE(merged && merged->size() > base.size()) << c.what;
+        EXPECT_TRUE(std::equal(base.begin() + 20, base.end(), merged->begin() + 20)) << c.what;
+        const read_back back = standin_read(dir.file("merged_base.tap"));
+        EXPECT_TRUE(failed_copies(back).empty()) << c.what;
+        EXPECT_EQ(back.prg("ONE.prg"), files[0].prg) << c.what;
+        EXPECT_EQ(back.prg("TWO.prg"), files[1].prg) << c.what;
+    }
+}
+
 TEST(merge_dumps_write, never_writes_over_a_dump)
 {
     const std::vector<cbm_file> files = two_programs();

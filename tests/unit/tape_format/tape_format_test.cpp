@@ -1,6 +1,8 @@
 // Header reading and description, pulse decoding of TAP and DMP images, size field patch.
 #include "tape/tape_format.h"
 
+#include "fifo_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -81,6 +83,13 @@ TEST(tape_header_read, reads_a_file_and_refuses_folders_and_short_files)
     EXPECT_FALSE(tape_header_read(temp_path("missing.tap").string(), read));
     std::filesystem::remove(good);
     std::filesystem::remove(short_file);
+
+    // The open dialog reads the header of whatever the user points at: a FIFO there is not a
+    // tape, and is not waited on until someone writes into it.
+    fifo_guard fifo(temp_path("pipe.tap").string());
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(tape_header_read(fifo.path(), read));
+    EXPECT_FALSE(fifo.released()) << "the header reader waited for a writer";
 }
 
 TEST(tape_header_parse, takes_fields_little_endian_and_masks_the_dmp_platform)

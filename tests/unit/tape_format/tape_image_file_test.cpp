@@ -90,6 +90,24 @@ TEST(tape_image_file, gives_the_whole_image_of_a_file_or_of_memory)
     EXPECT_TRUE(held.bytes().empty());
 }
 
+// Another program may cut the file short or write over it while the image is held (the
+// analysis keeps it for as long as it shows the tape): the image stays the one opened.
+TEST(tape_image_file, keeps_the_image_when_its_file_is_cut_short_or_rewritten)
+{
+    const scratch_dir dir("tape-image-file");
+    const std::vector<std::uint8_t> image = image_with("C64-TAPE-RAW", 1, 3 << 20);
+    for (const bool rewritten : {false, true}) {
+        const std::string path = dir.write("tape.tap", image);
+        tape_image_file file;
+        ASSERT_EQ(file.open(path), tape_open_status::ok) << file.message();
+        ASSERT_EQ(::truncate(path.c_str(), rewritten ? 0 : 20), 0);
+        if (rewritten)
+            dir.write("tape.tap", image_with("C64-TAPE-RAW", 1, 1000));
+        EXPECT_TRUE(std::equal(file.bytes().begin(), file.bytes().end(), image.begin(), image.end()))
+            << (rewritten ? "rewritten" : "cut short");
+    }
+}
+
 // A pipe is read to its end when it holds a tape; one that does not is refused after its
 // header, while whoever writes into it has not finished.
 TEST(tape_image_file, reads_a_pipe_to_its_end_and_refuses_one_after_its_header)
