@@ -319,13 +319,7 @@ TEST(AnalysisView, AFileThatIsNoTapeIsRefusedAndThePreviousPlotStays)
     };
     for (const refusal &c : cases) {
         std::string text;
-        ui::when_window_appears("Error", [&](GtkWidget *dialog) {
-            gchar *shown = nullptr;
-            g_object_get(dialog, "text", &shown, nullptr);
-            text = shown ? shown : "";
-            g_free(shown);
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-        });
+        ui::message_window_answer("Error", &text);
         parse_attached(c.path);
         EXPECT_EQ(text, "Could not load data from file '" + c.path + "':\n\n" + c.reason);
         const analysis_view_status s = analysis_status();
@@ -346,13 +340,7 @@ TEST(AnalysisView, AFifoIsRefusedWithoutWaitingForAWriter)
     fifo_guard fifo(folder + "/pipe.tap");
     ASSERT_TRUE(fifo.made());
     std::string text;
-    ui::when_window_appears("Error", [&](GtkWidget *dialog) {
-        gchar *shown = nullptr;
-        g_object_get(dialog, "text", &shown, nullptr);
-        text = shown ? shown : "";
-        g_free(shown);
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-    });
+    ui::message_window_answer("Error", &text);
     parse_attached(fifo.path());
     EXPECT_FALSE(fifo.released()) << "the parse waited for a writer";
     EXPECT_EQ(text, "Could not load data from file '" + fifo.path() + "':\n\nnot a regular file");

@@ -802,14 +802,7 @@ TEST_F(ShellWindow, LogAndStatusHelpers)
                      0.25);
 }
 
-std::string dialog_message(GtkWidget *dialog)
-{
-    gchar *text = nullptr;
-    g_object_get(dialog, "text", &text, nullptr);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
-}
+std::string dialog_message(GtkWidget *dialog) { return ui::message_text(dialog); }
 
 TEST_F(ShellWindow, ErrorWindowShowsItsTextLiterally)
 {

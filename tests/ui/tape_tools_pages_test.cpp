@@ -112,18 +112,6 @@ std::string test_run(const std::string &tape_name, const std::string &report)
 
 bytes fixture_bytes(const std::string &name) { return file_bytes(std::string(TEST_DATA_DIR) + "/" + name); }
 
-// Closes the next window titled "Error" once it appears, keeping its text in *text.
-void error_window_answer(std::string *text)
-{
-    ui::when_window_appears("Error", [text](GtkWidget *window) {
-        gchar *message = nullptr;
-        g_object_get(window, "text", &message, nullptr);
-        *text = message ? message : "";
-        g_free(message);
-        gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CLOSE);
-    });
-}
-
 // The tools that write, each with the buttons that lead to the write, its title and its outputs
 // for the demo tape named tools-demo.tap.
 struct writing_tool {
@@ -351,7 +339,7 @@ TEST(tape_tools_pages, a_full_disk_keeps_the_earlier_outputs_and_says_why)
         std::string error;
         const bool split = std::string(t.title) == "Split tape";
         if (split)
-            error_window_answer(&error);
+            ui::message_window_answer("Error", &error);
         tool_run(t);
         if (split) {
             EXPECT_EQ(error, "2 of 2 pieces could not be written into " + fs.path() + ".\n" + fs.file(t.outputs[0]) +
@@ -377,7 +365,7 @@ TEST(tape_tools_pages, split_into_a_read_only_folder_is_an_error_not_a_completio
     test_run_at(fs.file("tools-demo.tap"), demo_tape(), demo_report());
     ASSERT_TRUE(fs.make_read_only());
     std::string error;
-    error_window_answer(&error);
+    ui::message_window_answer("Error", &error);
     tool_run(writing_tools[2]);
     EXPECT_EQ(error, "2 of 2 pieces could not be written into " + fs.path() + ".\n" +
                          fs.file("splitted-0000-(GAME).tap") + ": Read-only file system\n" +

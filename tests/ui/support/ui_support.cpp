@@ -429,15 +429,30 @@ void when_window_appears(const std::string &title, std::function<void(GtkWidget 
     g_timeout_add(20, run_when_window_appears, new pending_action{title, std::move(action)});
 }
 
+std::string message_text(GtkWidget *dialog)
+{
+    if (!GTK_IS_MESSAGE_DIALOG(dialog))
+        return "";
+    gchar *message = nullptr;
+    g_object_get(dialog, "text", &message, nullptr);
+    std::string text = message ? message : "";
+    g_free(message);
+    return text;
+}
+
+void message_window_answer(const std::string &title, std::string *text)
+{
+    when_window_appears(title, [text](GtkWidget *window) {
+        *text = message_text(window);
+        gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CLOSE);
+    });
+}
+
 void question_answer(const std::string &title, bool accept, std::string *text)
 {
     when_window_appears(title, [accept, text](GtkWidget *window) {
-        if (text && GTK_IS_MESSAGE_DIALOG(window)) {
-            gchar *message = nullptr;
-            g_object_get(window, "text", &message, nullptr);
-            *text = message ? message : "";
-            g_free(message);
-        }
+        if (text)
+            *text = message_text(window);
         gtk_dialog_response(GTK_DIALOG(window), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
     });
 }

@@ -92,6 +92,11 @@ GtkWidget *window_titled(const std::string &title);
 // Runs action on the first shown top-level window titled title once it appears (also inside
 // a modal dialog's own loop). Used to answer dialogs that block the caller.
 void when_window_appears(const std::string &title, std::function<void(GtkWidget *)> action);
+// The message of a message window (error_dialog, question_dialog).
+std::string message_text(GtkWidget *dialog);
+// Closes the message window titled title (an error window) once it appears, keeping its
+// message in *text.
+void message_window_answer(const std::string &title, std::string *text);
 // Answers the question window titled title (question_dialog) once it appears: its accept
 // button when accept, else Cancel. The question's text is stored in *text when given.
 void question_answer(const std::string &title, bool accept, std::string *text = nullptr);
