@@ -4,11 +4,18 @@
 #include <cerrno>
 #include <unistd.h>
 
-int fd_write_whole(int fd, const void *data, std::size_t size)
+namespace
+{
+
+// Calls write_some(next, left, done) until all size bytes are taken, again after interruptions
+// and partial writes; write_some returns what write(2) or pwrite(2) would.
+template <class Write>
+int write_whole(const void *data, std::size_t size, Write write_some)
 {
     const char *next = static_cast<const char *>(data);
+    std::uint64_t done = 0;
     while (size > 0) {
-        const ssize_t written = ::write(fd, next, size);
+        const ssize_t written = write_some(next, size, done);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -17,26 +24,24 @@ int fd_write_whole(int fd, const void *data, std::size_t size)
         if (written == 0)
             return EIO;
         next += written;
+        done += static_cast<std::uint64_t>(written);
         size -= static_cast<std::size_t>(written);
     }
     return 0;
 }
 
+} // namespace
+
+int fd_write_whole(int fd, const void *data, std::size_t size)
+{
+    return write_whole(data, size, [fd](const char *next, std::size_t left, std::uint64_t) {
+        return ::write(fd, next, left);
+    });
+}
+
 int fd_write_whole_at(int fd, std::uint64_t offset, const void *data, std::size_t size)
 {
-    const char *next = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, next, size, static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return EIO;
-        next += written;
-        offset += static_cast<std::uint64_t>(written);
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
+    return write_whole(data, size, [fd, offset](const char *next, std::size_t left, std::uint64_t done) {
+        return ::pwrite(fd, next, left, static_cast<off_t>(offset + done));
+    });
 }
