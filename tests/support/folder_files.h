@@ -33,3 +33,14 @@ inline void folder_empty(const std::string &folder)
         g_dir_close(dir);
     }
 }
+
+// The hidden names in a folder: the temporary files a writer would leave behind if it failed to
+// clean up.
+inline std::vector<std::string> writer_leftovers(const std::string &folder)
+{
+    std::vector<std::string> left;
+    for (const std::string &name : folder_names(folder))
+        if (!name.empty() && name[0] == '.')
+            left.push_back(name);
+    return left;
+}

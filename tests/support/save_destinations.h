@@ -83,13 +83,3 @@ inline ::testing::AssertionResult save_destination_kept(const std::string &path,
     return ::testing::AssertionFailure() << "unknown destination";
 }
 
-// The hidden files a save left in folder: the temporary files of a writer that failed to
-// clean up.
-inline std::vector<std::string> save_leftovers(const std::string &folder)
-{
-    std::vector<std::string> left;
-    for (const std::string &name : folder_names(folder))
-        if (!name.empty() && name[0] == '.')
-            left.push_back(name);
-    return left;
-}

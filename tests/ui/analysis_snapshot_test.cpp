@@ -79,7 +79,7 @@ TEST(AnalysisSnapshot, ReplacesALinkAndRefusesAFifoNamingIt)
             EXPECT_EQ(ui::text_view_text("textview_log"), path + ": " + c.reason + "\n");
         }
         EXPECT_TRUE(save_destination_kept(path, c.kind)) << c.what;
-        EXPECT_TRUE(save_leftovers(to).empty()) << c.what;
+        EXPECT_TRUE(writer_leftovers(to).empty()) << c.what;
     }
 }
 
@@ -100,5 +100,5 @@ TEST(AnalysisSnapshot, AFullDiskKeepsTheEarlierSnapshotAndTellsWhy)
     snapshot_to(fs.path(), "plot.png");
     EXPECT_EQ(ui::text_view_text("textview_log"), fs.file("plot.png") + ": " + g_strerror(ENOSPC) + "\n");
     EXPECT_EQ(ui::read_file(fs.file("plot.png")), earlier);
-    EXPECT_TRUE(save_leftovers(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
 }

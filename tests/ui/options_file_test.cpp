@@ -187,7 +187,7 @@ TEST(options_file, save_replaces_a_link_at_user_ini_and_refuses_what_is_no_file)
                       " Options could not be saved to file (" + config.ini + ": " + c.reason + ")");
         }
         EXPECT_TRUE(save_destination_kept(config.ini, c.kind)) << c.what;
-        EXPECT_TRUE(save_leftovers(config.folder).empty()) << c.what;
+        EXPECT_TRUE(writer_leftovers(config.folder).empty()) << c.what;
         g_remove(save_link_target(config.ini).c_str());
     }
 }
@@ -231,7 +231,7 @@ TEST(options_file, save_on_a_full_disk_keeps_the_old_file_and_tells_why)
     EXPECT_EQ(ui::status_text(),
               std::string(" Options could not be saved to file (") + config.ini + ": " + g_strerror(ENOSPC) + ")");
     EXPECT_EQ(ui::read_file(config.ini), old);
-    EXPECT_TRUE(save_leftovers(config.folder).empty());
+    EXPECT_TRUE(writer_leftovers(config.folder).empty());
 }
 
 TEST(options_file, folder_that_cannot_be_made_falls_back_to_the_working_folder)

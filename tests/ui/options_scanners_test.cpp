@@ -265,7 +265,7 @@ TEST(options_scanners, save_replaces_a_link_and_refuses_what_is_no_file)
                           ": " + c.reason + ")");
         }
         EXPECT_TRUE(save_destination_kept(path, c.kind)) << c.what;
-        EXPECT_TRUE(save_leftovers(folder).empty()) << c.what;
+        EXPECT_TRUE(writer_leftovers(folder).empty()) << c.what;
     }
 }
 
@@ -287,7 +287,7 @@ TEST(options_scanners, save_on_a_full_disk_keeps_the_old_list_and_tells_why)
     EXPECT_EQ(ui::status_text(), " Could not save the list of known scanners. Check write and sharing permissions! (" +
                                      fs.file("scanners.txt") + ": " + g_strerror(ENOSPC) + ")");
     EXPECT_EQ(ui::read_file(fs.file("scanners.txt")), old);
-    EXPECT_TRUE(save_leftovers(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
     EXPECT_EQ(rows().size(), 3u);
 }
 

@@ -770,7 +770,7 @@ TEST_F(prg_list, save_a_copy_replaces_a_link_refuses_a_fifo_and_keeps_the_old_fi
             EXPECT_EQ(view_text("textview_log"), path + ": " + c.reason + "\n");
         }
         EXPECT_TRUE(save_destination_kept(path, c.kind)) << c.what;
-        EXPECT_TRUE(save_leftovers(folder).empty()) << c.what;
+        EXPECT_TRUE(writer_leftovers(folder).empty()) << c.what;
     }
 
     small_fs fs(64 * 1024, "prg-copy-full");
@@ -780,7 +780,7 @@ TEST_F(prg_list, save_a_copy_replaces_a_link_refuses_a_fifo_and_keeps_the_old_fi
         save_copy_as(fs.file("copy.prg"));
         EXPECT_EQ(view_text("textview_log"), fs.file("copy.prg") + ": " + g_strerror(ENOSPC) + "\n");
         EXPECT_EQ(read_file(fs.file("copy.prg")), "an earlier copy");
-        EXPECT_TRUE(save_leftovers(fs.path()).empty());
+        EXPECT_TRUE(writer_leftovers(fs.path()).empty());
     }
     gtk_widget_destroy(menu);
 }

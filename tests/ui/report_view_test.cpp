@@ -744,7 +744,7 @@ TEST_F(report_view, exports_replace_a_link_and_refuse_a_fifo)
                 expect_failure_told(e, path + ": " + c.reason);
             }
             EXPECT_TRUE(save_destination_kept(path, c.kind)) << e.title << ", " << c.what;
-            EXPECT_TRUE(save_leftovers(folder).empty()) << e.title << ", " << c.what;
+            EXPECT_TRUE(writer_leftovers(folder).empty()) << e.title << ", " << c.what;
         }
 }
 
@@ -765,7 +765,7 @@ TEST_F(report_view, exports_on_a_full_disk_keep_the_old_file_and_tell_why)
         EXPECT_TRUE(asked) << e.title;
         expect_failure_told(e, fs.file("export") + ": " + g_strerror(ENOSPC));
         EXPECT_EQ(ui::read_file(fs.file("export")), old) << e.title;
-        EXPECT_TRUE(save_leftovers(fs.path()).empty()) << e.title;
+        EXPECT_TRUE(writer_leftovers(fs.path()).empty()) << e.title;
     }
 }
 

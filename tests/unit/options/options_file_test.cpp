@@ -196,7 +196,7 @@ TEST(options_text_write, replaces_a_link_at_user_ini_and_refuses_what_is_no_file
             EXPECT_EQ(reason, ini + ": " + c.reason);
         }
         EXPECT_TRUE(save_destination_kept(ini, c.kind)) << c.what;
-        EXPECT_TRUE(save_leftovers(dir.path()).empty()) << c.what;
+        EXPECT_TRUE(writer_leftovers(dir.path()).empty()) << c.what;
     }
 }
 
@@ -225,5 +225,5 @@ TEST(options_text_write, a_full_disk_leaves_the_old_user_ini_byte_for_byte)
     ASSERT_TRUE(g_file_get_contents(fs.file("user.ini").c_str(), &contents, &length, nullptr));
     EXPECT_EQ(std::string(contents, length), old);
     g_free(contents);
-    EXPECT_TRUE(save_leftovers(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
 }

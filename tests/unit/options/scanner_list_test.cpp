@@ -145,7 +145,7 @@ TEST(scanner_file, a_save_replaces_a_link_and_refuses_what_is_no_file)
             EXPECT_FALSE(scanner_file_read(path).has_value()) << c.what;
         }
         EXPECT_TRUE(save_destination_kept(path, c.kind)) << c.what;
-        EXPECT_TRUE(save_leftovers(dir.path()).empty()) << c.what;
+        EXPECT_TRUE(writer_leftovers(dir.path()).empty()) << c.what;
     }
 }
 
@@ -167,5 +167,5 @@ TEST(scanner_file, a_full_disk_leaves_the_old_list_byte_for_byte)
     ASSERT_TRUE(g_file_get_contents(fs.file("scanners.txt").c_str(), &contents, nullptr, nullptr));
     EXPECT_EQ(std::string(contents), old);
     g_free(contents);
-    EXPECT_TRUE(save_leftovers(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
 }

@@ -18,16 +18,6 @@ namespace
 
 std::vector<std::uint8_t> bytes_of(const std::string &text) { return {text.begin(), text.end()}; }
 
-// The names in a folder that a writer would leave behind if it failed to clean up.
-std::vector<std::string> temporaries(const std::string &folder)
-{
-    std::vector<std::string> left;
-    for (const std::string &name : folder_names(folder))
-        if (!name.empty() && name[0] == '.')
-            left.push_back(name);
-    return left;
-}
-
 TEST(file_writer, writes_a_new_file_with_the_permissions_of_a_plain_create)
 {
     scratch_dir dir("file-writer");
@@ -91,7 +81,7 @@ TEST(file_writer, refuses_what_is_not_a_regular_file_and_leaves_it)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(lstat(dir.file("folder").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_TRUE(temporaries(dir.path()).empty());
+    EXPECT_TRUE(writer_leftovers(dir.path()).empty());
 }
 
 TEST(file_writer, a_missing_folder_is_named_with_the_systems_reason)
@@ -123,7 +113,7 @@ TEST(file_writer, a_full_disk_leaves_the_old_file_byte_for_byte)
 
     std::ifstream in(fs.file("user.ini"), std::ios::binary);
     EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), old);
-    EXPECT_TRUE(temporaries(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
 }
 
 TEST(file_writer, discarding_or_dropping_a_writer_keeps_the_old_file)

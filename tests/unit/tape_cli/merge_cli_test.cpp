@@ -151,7 +151,7 @@ TEST(dorvanefe_tape_merge, a_full_disk_keeps_the_earlier_merged_tape_and_says_wh
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Could not write the merged tape " + fs.file("merged_base.tap") + ": No space left on device\n");
     EXPECT_EQ(file_bytes(fs.file("merged_base.tap")), earlier);
-    EXPECT_TRUE(temporaries(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
 }
 
 // A termination signal while the merged tape is being made leaves no hidden file behind and
@@ -171,7 +171,7 @@ TEST(dorvanefe_tape_merge, a_termination_signal_leaves_neither_a_temporary_nor_a
     ASSERT_NE(pid, 0);
     bool writing = false;
     for (int waited = 0; waited < 60000 && !writing; ++waited) {
-        writing = !temporaries(dir.path()).empty();
+        writing = !writer_leftovers(dir.path()).empty();
         if (!writing)
             g_usleep(200);
     }

@@ -333,7 +333,7 @@ TEST(dorvanefe_tape_tools, a_full_disk_keeps_the_earlier_outputs_and_says_why)
             EXPECT_NE(run.err.find(fs.file(name) + ": No space left on device\n"), std::string::npos) << run.err;
             EXPECT_EQ(file_bytes(fs.file(name)), earlier_output("earlier " + name)) << name;
         }
-        EXPECT_TRUE(temporaries(fs.path()).empty()) << t.fixture;
+        EXPECT_TRUE(writer_leftovers(fs.path()).empty()) << t.fixture;
     }
 }
 
@@ -367,7 +367,7 @@ TEST(dorvanefe_tape_tools, a_termination_signal_during_a_split_leaves_whole_piec
     // Signalled as soon as a piece is being written: the split is then far from done.
     bool writing = false;
     for (int waited = 0; waited < 60000 && !writing; ++waited) {
-        writing = !temporaries(out.path()).empty();
+        writing = !writer_leftovers(out.path()).empty();
         if (!writing)
             g_usleep(1000);
     }
@@ -375,7 +375,7 @@ TEST(dorvanefe_tape_tools, a_termination_signal_during_a_split_leaves_whole_piec
     const int status = program_wait(pid);
     ASSERT_TRUE(writing) << "no piece was ever being written";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(temporaries(out.path()).empty());
+    EXPECT_TRUE(writer_leftovers(out.path()).empty());
     const std::vector<std::string> pieces = out.names();
     EXPECT_LT(pieces.size(), 3000u) << "the split was not cut short";
     const bytes image = *dir.read("many.tap");

@@ -452,7 +452,7 @@ TEST_F(repair_write_test, a_full_disk_leaves_the_earlier_output_byte_for_byte_an
     EXPECT_EQ(result.status, repair_status::cannot_create_output);
     EXPECT_EQ(result.message, fs.file("repaired_tools-repair.tap") + ": " + g_strerror(ENOSPC));
     EXPECT_EQ(file_bytes(fs.file("repaired_tools-repair.tap")), earlier_output("an earlier repair"));
-    EXPECT_TRUE(temporaries(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
     EXPECT_EQ(source_dir.read("tools-repair.tap"), image);
 }
 

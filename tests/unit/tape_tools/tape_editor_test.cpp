@@ -200,7 +200,7 @@ TEST_F(editor_save_test, a_full_disk_leaves_the_earlier_output_byte_for_byte_and
         EXPECT_EQ(result.status, editor_status::cannot_create_output) << length;
         EXPECT_EQ(result.message, fs.file("edited_tools-full.tap") + ": " + g_strerror(ENOSPC)) << length;
         EXPECT_EQ(file_bytes(fs.file("edited_tools-full.tap")), earlier_output("an earlier edit")) << length;
-        EXPECT_TRUE(temporaries(fs.path()).empty()) << length;
+        EXPECT_TRUE(writer_leftovers(fs.path()).empty()) << length;
         EXPECT_EQ(source_dir.read("tools-full.tap"), source) << length;
         g_remove(fs.file("filler").c_str());
         g_remove(fs.file("filler-rest").c_str());

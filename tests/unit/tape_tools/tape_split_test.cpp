@@ -248,7 +248,7 @@ TEST_F(split_write_test, a_piece_that_cannot_be_written_is_named_with_the_reason
                   result.failed[1].message);
     EXPECT_EQ(file_bytes(fs.file("splitted-0000.tap")), earlier_output("first of an earlier split"));
     EXPECT_EQ(file_bytes(fs.file("splitted-0001.tap")), earlier_output("second of an earlier split"));
-    EXPECT_TRUE(temporaries(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
 }
 
 TEST_F(split_write_test, a_read_only_folder_fails_every_piece)

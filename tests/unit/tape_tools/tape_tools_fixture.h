@@ -79,16 +79,6 @@ inline void file_put(const std::string &path, const bytes &content)
 // An earlier output of a tool, told apart from anything a tool writes.
 inline bytes earlier_output(const std::string &tag) { return bytes(tag.begin(), tag.end()); }
 
-// The hidden names a writer would leave behind if it failed to clean up.
-inline std::vector<std::string> temporaries(const std::string &folder)
-{
-    std::vector<std::string> left;
-    for (const std::string &name : folder_names(folder))
-        if (!name.empty() && name[0] == '.')
-            left.push_back(name);
-    return left;
-}
-
 // A report row spanning [offset, end_offset].
 inline report_entry tools_row(int index, const char *type, long offset, long end_offset,
                               std::optional<std::string> name = std::nullopt)

@@ -43,7 +43,7 @@ TEST(tapencode_output, replaces_a_link_and_refuses_what_is_no_file)
             EXPECT_EQ(run.err, "dorvane-tapencode: cannot write " + out + ": " + c.reason + "\n");
         }
         EXPECT_TRUE(save_destination_kept(out, c.kind)) << c.what;
-        EXPECT_TRUE(save_leftovers(dir.path()).empty()) << c.what;
+        EXPECT_TRUE(writer_leftovers(dir.path()).empty()) << c.what;
     }
 }
 
@@ -68,7 +68,7 @@ TEST(tapencode_output, a_full_disk_keeps_the_earlier_tape_and_tells_why)
     EXPECT_EQ(std::string(now, now_size), std::string(earlier, earlier_size));
     g_free(now);
     g_free(earlier);
-    EXPECT_TRUE(save_leftovers(fs.path()).empty());
+    EXPECT_TRUE(writer_leftovers(fs.path()).empty());
 }
 
 } // namespace
