@@ -2,6 +2,7 @@
 // the scanners and the analysis use, the TAP writer's coding read back, and pulses put after
 // an image that stops inside one.
 #include "fuzz_targets.h"
+#include "half_wave_tape.h"
 #include "harness_support.h"
 
 #include <cstdio>
@@ -119,10 +120,7 @@ void check_tap_coding(std::span<const std::uint8_t> image, const tape_header &he
     if (!FUZZ_CHECK(tape_header_parse(written, again), ""))
         return;
     FUZZ_CHECK(again.data_size == written.size() - tape_header_size, "the size field holds the data size");
-    std::vector<tape_pulse> read;
-    tape_wave_reader reader(written, again);
-    for (tape_pulse p; reader.next(p);)
-        read.push_back(p);
+    const std::vector<tape_pulse> read = image_waves(written, again);
     if (!FUZZ_CHECK(read.size() == waves.size(), std::to_string(read.size()) + " pulses read back"))
         return;
     for (std::size_t i = 0; i < read.size(); ++i)
@@ -141,10 +139,7 @@ void check_end_completion(std::span<const std::uint8_t> image, const tape_header
     tap_end_complete(longer, image, header);
     constexpr std::uint32_t pulse_units = 0x30;
     tap_pulse_append(longer, pulse_units * tape_cycles_per_unit, header.version);
-    std::vector<tape_pulse> read;
-    tape_wave_reader reader(longer, header);
-    for (tape_pulse p; reader.next(p);)
-        read.push_back(p);
+    const std::vector<tape_pulse> read = image_waves(longer, header);
     if (!FUZZ_CHECK(read.size() == waves.size() + 1, std::to_string(read.size()) + " pulses after the end"))
         return;
     for (std::size_t i = 0; i < waves.size(); ++i)

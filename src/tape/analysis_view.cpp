@@ -39,7 +39,7 @@ constexpr int histogram_caption_points = 8;
 
 // The page's one program-wide record, touched only on the main thread.
 struct tape_analysis {
-    tape_image_file image; // the tape laid out, mapped: a large tape is held once, not copied
+    tape_image_file image; // the tape laid out, with its header: a large tape is held once, not copied
     analysis_layout layout;
     bool laid_out = false;
     std::optional<std::string> parsed_path;
@@ -208,8 +208,7 @@ void histogram_count()
     if (analysis.histogram_counted)
         return;
     const tape_offset_range range = analysis.histogram_entry.value_or(tape_offset_range{});
-    tape_header header;
-    tape_header_parse(analysis.image.bytes(), header);
+    const tape_header &header = analysis.image.header();
     analysis.histogram = tape_histogram_count(analysis.image.bytes(), header, range);
     const histogram_scope scope = analysis.histogram_entry ? histogram_scope::entry : histogram_scope::whole_image;
     const histogram_findings findings = tape_histogram_findings(analysis.histogram, header, scope, range);

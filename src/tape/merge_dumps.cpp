@@ -549,17 +549,18 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
         merge_dump dump;
         dump.path = paths[n];
         dump.header = headers[n];
-        // The rest as a stream in pieces, after the header already read; a file that grew or
-        // shrank meanwhile is read as far as it went when it was opened.
+        // The rest as a stream in pieces, after the header already read and checked, which the
+        // image keeps as its first bytes; a file that grew or shrank meanwhile is read as far as
+        // it went when it was opened.
         std::FILE *file = files[n].get();
-        if (std::fseek(file, 0, SEEK_SET) != 0)
-            return {merge_read_status::cannot_read, paths[n], g_strerror(errno)};
-        const std::size_t length = static_cast<std::size_t>(lengths[n]);
+        const std::size_t length = std::max(static_cast<std::size_t>(lengths[n]), tape_header_size);
         dump.image.reserve(length);
+        dump.image.assign(dump.header.raw, dump.header.raw + tape_header_size);
         for (std::size_t at = 0; at < length;) {
             const std::size_t piece = std::min(read_piece, length - at);
+            const std::size_t from = std::max(at, tape_header_size);
             dump.image.resize(at + piece);
-            if (std::fread(dump.image.data() + at, 1, piece, file) != piece)
+            if (std::fread(dump.image.data() + from, 1, at + piece - from, file) != at + piece - from)
                 return {merge_read_status::cannot_read, paths[n],
                         g_strerror(std::ferror(file) ? errno : EIO)};
             at += piece;
@@ -568,9 +569,6 @@ merge_read_result merge_dumps_load(std::span<const std::string> paths, std::vect
                 progress(done, total);
         }
         files[n].reset();
-        // The readers take the header of the bytes they read.
-        if (!tape_header_parse(dump.image, dump.header) || tape_image_check(dump.header) != tape_image_fault::none)
-            return {merge_read_status::not_a_tape, paths[n], {}};
         merge_dump_scan(dump);
         keep_copies_and_parting_pauses(dump.entries);
         done += dump.image.size();

@@ -99,24 +99,24 @@ tape_open_status tape_image_file::fail(std::string reason)
     return status_;
 }
 
-tape_open_status tape_image_file::refuse(tape_open_status status, tape_image_fault fault)
+tape_open_status tape_image_file::refuse(tape_open_status status, std::string reason)
 {
     const tape_header header = header_;
     release();
     header_ = header;
     status_ = status;
-    reason_ = tape_image_fault_text(header_, fault);
+    reason_ = std::move(reason);
     return status_;
+}
+
+tape_open_status tape_image_file::refuse(tape_open_status status, tape_image_fault fault)
+{
+    return refuse(status, tape_image_fault_text(header_, fault));
 }
 
 tape_open_status tape_image_file::refuse_too_large()
 {
-    const tape_header header = header_;
-    release();
-    header_ = header;
-    status_ = tape_open_status::too_large;
-    reason_ = _("too large for a tape image (4 GiB at most)");
-    return status_;
+    return refuse(tape_open_status::too_large, _("too large for a tape image (4 GiB at most)"));
 }
 
 tape_open_status tape_image_file::check_header(std::span<const std::uint8_t> head)

@@ -62,8 +62,10 @@ class tape_image_file
     void release();
     tape_open_status fail_system(int error);
     tape_open_status fail(std::string reason);
-    tape_open_status refuse_too_large();
+    // Lets the bytes go and keeps the header, which the reason may speak of.
+    tape_open_status refuse(tape_open_status status, std::string reason);
     tape_open_status refuse(tape_open_status status, tape_image_fault fault);
+    tape_open_status refuse_too_large();
     tape_open_status check_header(std::span<const std::uint8_t> head);
 
     std::string path_;

@@ -1,6 +1,7 @@
 // The half-wave twin of a TAP image: the same pulses, each written as two half waves, in a TAP
 // image of version 2 with the source's header otherwise. The readers must find on it what they
-// find on the source, at the positions of the same pulses.
+// find on the source, at the positions of the same pulses. And the whole waves of any image, as
+// the readers take them.
 #pragma once
 
 #include "tape/tape_format.h"
@@ -32,6 +33,17 @@ inline std::vector<std::uint8_t> half_wave_twin(std::span<const std::uint8_t> im
     }
     tap_size_field_set(twin);
     return twin;
+}
+
+// The pulses of image (header included) as the wave reader gives them: a half-wave image's
+// values in pairs, every other image's one by one.
+inline std::vector<tape_pulse> image_waves(std::span<const std::uint8_t> image, const tape_header &header)
+{
+    std::vector<tape_pulse> waves;
+    tape_wave_reader reader(image, header);
+    for (tape_pulse p; reader.next(p);)
+        waves.push_back(p);
+    return waves;
 }
 
 // The number of the pulse (whole wave) that starts at each position of image; -1 where none does.

@@ -32,6 +32,8 @@ void setup_child(gpointer data)
     }
     if (setup->unprivileged && geteuid() == 0 && (setgid(unprivileged_id) != 0 || setuid(unprivileged_id) != 0))
         _exit(unprivileged_refused);
+    if (setup->own_group)
+        setpgid(0, 0);
 }
 
 // The program's name and args as the spawn takes them; they point into path and args.
@@ -46,11 +48,14 @@ std::vector<char *> program_argv(std::string &path, std::vector<std::string> &ar
 }
 
 // The tests' environment: the message catalogue of the user's language must not change the
-// texts compared.
-gchar **program_environment()
+// texts compared; then the setup's own settings.
+gchar **program_environment(const program_setup &setup)
 {
     gchar **env = g_environ_setenv(g_get_environ(), "LC_ALL", "C", TRUE);
-    return g_environ_unsetenv(env, "LANGUAGE");
+    env = g_environ_unsetenv(env, "LANGUAGE");
+    for (const auto &[name, value] : setup.env)
+        env = value ? g_environ_setenv(env, name.c_str(), value->c_str(), TRUE) : g_environ_unsetenv(env, name.c_str());
+    return env;
 }
 
 } // namespace
@@ -59,9 +64,7 @@ program_run run_program(const std::string &program, std::vector<std::string> arg
 {
     std::string path = program;
     std::vector<char *> argv = program_argv(path, args);
-    gchar **env = program_environment();
-    for (const auto &[name, value] : setup.env)
-        env = value ? g_environ_setenv(env, name.c_str(), value->c_str(), TRUE) : g_environ_unsetenv(env, name.c_str());
+    gchar **env = program_environment(setup);
     gchar *out = nullptr;
     gchar *err = nullptr;
     gint wait_status = 0;
@@ -82,16 +85,17 @@ program_run run_program(const std::string &program, std::vector<std::string> arg
     return result;
 }
 
-int program_start(const std::string &program, std::vector<std::string> args)
+int program_start(const std::string &program, std::vector<std::string> args, const program_setup &setup)
 {
     std::string path = program;
     std::vector<char *> argv = program_argv(path, args);
-    gchar **env = program_environment();
+    gchar **env = program_environment(setup);
     GPid pid = 0;
     GError *error = nullptr;
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
                                                 G_SPAWN_STDERR_TO_DEV_NULL);
-    if (!g_spawn_async(nullptr, argv.data(), env, flags, nullptr, nullptr, &pid, &error)) {
+    if (!g_spawn_async(setup.folder, argv.data(), env, flags, setup_child, const_cast<program_setup *>(&setup), &pid,
+                       &error)) {
         ADD_FAILURE() << "cannot run " << program << ": " << error->message;
         g_error_free(error);
         pid = 0;

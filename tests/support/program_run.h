@@ -30,14 +30,17 @@ struct program_setup {
     std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
     // The folder the program starts in; null: the test's own.
     const char *folder = nullptr;
+    // Starts a process group of its own, which a test may signal as a whole (as the front end
+    // stops a console run).
+    bool own_group = false;
 };
 
 // Runs program (a full path) with args and waits for it to end; a program that cannot be
 // started is a test failure.
 program_run run_program(const std::string &program, std::vector<std::string> args, const program_setup &setup = {});
 
-// Starts program with args as run_program does, its output thrown away, and leaves it running
-// for a test that signals it; its process id, or 0 (with a test failure) when it cannot start.
-int program_start(const std::string &program, std::vector<std::string> args);
+// Starts program with args and setup as run_program does, its output thrown away, and leaves it
+// running for a test that signals it; its process id, or 0 (with a test failure) when it cannot start.
+int program_start(const std::string &program, std::vector<std::string> args, const program_setup &setup = {});
 // Waits for a program program_start started to end; its wait status (as waitpid gives it).
 int program_wait(int pid);

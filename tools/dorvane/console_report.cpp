@@ -86,32 +86,29 @@ void append_entry(std::string &out, const tape_scan_entry &e, std::uint32_t cloc
     out += "\n";
 }
 
-} // namespace
-
-namespace
+// text with its control characters replaced by '?': C0 and DEL, and with c1 also 0x80 to 0x9F
+// (in ISO-8859-1 the C1 controls; in UTF-8 bytes of other characters, which must stay).
+std::string controls_replaced(std::string text, bool c1)
 {
+    for (char &c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || (c1 && u >= 0x80 && u < 0xA0))
+            c = '?';
+    }
+    return text;
+}
 
 // ISO-8859-1 text with its control characters replaced: C0, DEL and C1.
 std::string latin1_without_controls(std::string text)
 {
-    for (char &c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            c = '?';
-    }
-    return text;
+    return controls_replaced(std::move(text), true);
 }
 
 } // namespace
 
 std::string console_line_text(std::string text)
 {
-    for (char &c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            c = '?';
-    }
-    return text;
+    return controls_replaced(std::move(text), false);
 }
 
 std::string console_report_file_name(const std::string &name)

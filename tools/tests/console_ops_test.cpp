@@ -5,6 +5,8 @@
 #include "tape/cbm_rom_encode.h"
 #include "tape/cbm_rom_format.h"
 
+#include "half_wave_tape.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -126,13 +128,7 @@ TEST(console_clean, the_trailing_silence_follows_a_tape_that_stops_inside_a_puls
         {"a lone half wave", 2, {0x30}},
         {"half of a 24-bit half wave", 2, {0x00, 0x40}},
     };
-    const auto waves = [](const console_image &image) {
-        std::vector<tape_pulse> out;
-        tape_wave_reader reader(image.bytes(), image.header);
-        for (tape_pulse p; reader.next(p);)
-            out.push_back(p);
-        return out;
-    };
+    const auto waves = [](const console_image &image) { return image_waves(image.bytes(), image.header); };
     for (const ending_case &c : cases) {
         std::vector<std::uint8_t> bytes = cbm_track_to_tap(cbm_encode_files(one_file(), {}), c.version);
         bytes.insert(bytes.end(), c.end.begin(), c.end.end());

@@ -504,16 +504,9 @@ TEST_F(console_program, a_stopped_recording_leaves_no_temporary_file)
     write_bytes(tape, header);
     fs::resize_file(tape, std::uintmax_t{64} << 20);
 
-    std::vector<std::string> args = {DORVANE_PROGRAM, "-sine", "-wav", tape};
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    GPid pid = 0;
-    GError *error = nullptr;
-    ASSERT_TRUE(g_spawn_async(console_.c_str(), argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                              [](gpointer) { setpgid(0, 0); }, nullptr, &pid, &error))
-        << (error ? error->message : "");
+    const int pid =
+        program_start(DORVANE_PROGRAM, {"-sine", "-wav", tape}, {.folder = console_.c_str(), .own_group = true});
+    ASSERT_NE(pid, 0);
     // Any file but the tape: while the run lasts, the output being written.
     const auto other_files = [&] {
         std::size_t n = 0;
@@ -524,9 +517,7 @@ TEST_F(console_program, a_stopped_recording_leaves_no_temporary_file)
     while (other_files() == 0 && waitpid(pid, nullptr, WNOHANG) == 0)
         g_usleep(1000);
     ASSERT_EQ(kill(-pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    g_spawn_close_pid(pid);
+    const int status = program_wait(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(other_files(), 0u);
 }

@@ -2,6 +2,7 @@
 #include "tape/tape_format.h"
 
 #include "fifo_guard.h"
+#include "half_wave_tape.h"
 
 #include <gtest/gtest.h>
 
@@ -261,11 +262,7 @@ std::vector<tape_pulse> waves(const std::vector<std::uint8_t> &image)
 {
     tape_header header;
     EXPECT_TRUE(tape_header_parse(image, header));
-    std::vector<tape_pulse> out;
-    tape_wave_reader reader(image, header);
-    for (tape_pulse p; reader.next(p);)
-        out.push_back(p);
-    return out;
+    return image_waves(image, header);
 }
 
 TEST(tape_wave_reader, half_waves_come_in_pairs_other_images_value_by_value)

@@ -1,4 +1,4 @@
-// Opening a tape image header first: what is refused and why, a mapped file's bytes, a pipe read
+// Opening a tape image header first: what is refused and why, a file's bytes held whole, a pipe read
 // to its end, and a refusal that does not wait for the rest of the input.
 #include "tape/tape_image_file.h"
 
