@@ -19,6 +19,13 @@ namespace {
 // Stretches are copied through a buffer of this size: a stretch of a 200 MB tape is never held whole.
 constexpr long copy_piece = 1 << 20;
 
+// Offsets come from the console's report, which may not describe this very file: a stretch is
+// read only when all of it lies inside the image.
+bool stretch_inside(const tape_source &source, long start, long length)
+{
+    return source.file && start >= 0 && length >= 0 && start <= source.length && length <= source.length - start;
+}
+
 }  // namespace
 
 bool tape_source_open(const std::string &path, tape_source &source)
@@ -58,8 +65,7 @@ bool tape_source_open(const std::string &path, tape_source &source)
 
 bool tape_source_read(const tape_source &source, long start, long length, std::vector<std::uint8_t> &bytes)
 {
-    // Offsets come from the console's report, which may not describe this very file.
-    if (!source.file || start < 0 || length < 0 || start > source.length || length > source.length - start)
+    if (!stretch_inside(source, start, length))
         return false;
     try {
         bytes.resize(static_cast<std::size_t>(length));
@@ -107,7 +113,7 @@ void tape_writer::copy(const tape_source &source, long start, long length)
 {
     if (failed())
         return;
-    if (!source.file || start < 0 || length < 0 || start > source.length || length > source.length - start) {
+    if (!stretch_inside(source, start, length)) {
         fail(text_printf(_("%s: offsets %ld to %ld lie outside the tape (%ld bytes)."), source.path.c_str(), start,
                          start + length - 1, source.length));
         return;
