@@ -1,11 +1,9 @@
 // Tape split.
 #include "tape/tape_split.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include <glib.h>
 #include <unistd.h>
@@ -17,7 +15,6 @@
 
 namespace {
 
-constexpr std::size_t copied_header_bytes = 16;  // signature, version, platform, video, reserved
 constexpr long idx_one_tab_above = 0xFFFFF;      // longer offsets fill the first IDX column
 constexpr std::size_t default_name_limit = 255;  // NAME_MAX of the usual file systems
 
@@ -73,18 +70,15 @@ std::string utf8_cut(const std::string &text, std::size_t size)
     return text.substr(0, cut);
 }
 
-void piece_write(const split_piece &piece, const tape_source &source, const std::uint8_t (&header)[copied_header_bytes],
+// The piece behind the source's header, whose size field finish_tap sets to the piece's own.
+void piece_write(const split_piece &piece, const tape_source &source, const std::vector<std::uint8_t> &header,
                  const std::string &out_dir, split_result &result)
 {
     const long len = piece.end - piece.start;
     const std::string path = tape_output_path(out_dir, piece.name);
-    const std::uint8_t size_field[4] = {
-        static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
-        static_cast<std::uint8_t>(len >> 16), static_cast<std::uint8_t>(len >> 24)};
     tape_writer out;
     if (out.open(path, source)) {
-        out.write(header, sizeof header);
-        out.write(size_field, sizeof size_field);
+        out.write(header.data(), header.size());
         out.copy(source, piece.start, len);
         out.finish_tap();
     }
@@ -223,7 +217,7 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
     std::vector<std::uint8_t> head;
     switch (fit.status) {
     case report_tape_status::fits:
-        if (tape_source_open(tape_file, source) && tape_source_read(source, 0, copied_header_bytes, head))
+        if (tape_source_open(tape_file, source) && tape_source_read(source, 0, tape_header_size, head))
             break;
         result.status = split_status::cannot_read;
         result.message = tape_file + ": " + (source.reason.empty() ? g_strerror(errno) : source.reason);
@@ -241,9 +235,6 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
         result.message = fit.reason;
         return result;
     }
-    std::uint8_t header[copied_header_bytes];
-    std::copy(head.begin(), head.end(), header);
-
     const std::vector<split_piece> pieces = split_pieces(rows, data_size, split_name_limit(out_dir));
     result.pieces = pieces.size();
     if (existing == existing_output::refuse) {
@@ -259,7 +250,7 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
 
     result.log = "Results of the split:\n";
     for (const split_piece &piece : pieces)
-        piece_write(piece, source, header, out_dir, result);
+        piece_write(piece, source, head, out_dir, result);
     return result;
 }
 
