@@ -1,7 +1,6 @@
 // Tape split.
 #include "tape/tape_split.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -71,14 +70,14 @@ std::string utf8_cut(const std::string &text, std::size_t size)
 }
 
 // The piece behind the source's header, whose size field finish_tap sets to the piece's own.
-void piece_write(const split_piece &piece, const tape_source &source, const std::vector<std::uint8_t> &header,
+void piece_write(const split_piece &piece, const tape_source &source, const tape_header &header,
                  const std::string &out_dir, split_result &result)
 {
     const long len = piece.end - piece.start;
     const std::string path = tape_output_path(out_dir, piece.name);
     tape_writer out;
     if (out.open(path, source)) {
-        out.write(header.data(), header.size());
+        out.write(header.raw, sizeof header.raw);
         out.copy(source, piece.start, len);
         out.finish_tap();
     }
@@ -212,20 +211,17 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
         return result;
     }
 
-    const report_tape_fit fit = report_tape_check(tape_file, data_size, rows);
     tape_source source;
-    std::vector<std::uint8_t> head;
+    if (!tape_source_open(tape_file, source)) {
+        result.status = split_status::cannot_read;
+        result.message = tape_file + ": " + source.reason;
+        return result;
+    }
+    const report_tape_fit fit = report_tape_check(source, data_size, rows);
     switch (fit.status) {
     case report_tape_status::fits:
-        if (tape_source_open(tape_file, source) && tape_source_read(source, 0, tape_header_size, head))
-            break;
-        result.status = split_status::cannot_read;
-        result.message = tape_file + ": " + (source.reason.empty() ? g_strerror(errno) : source.reason);
-        return result;
-    case report_tape_status::cannot_read:
-        result.status = split_status::cannot_read;
-        result.message = tape_file + ": " + fit.reason;
-        return result;
+        break;
+    case report_tape_status::cannot_read:  // not the answer for a tape already open
     case report_tape_status::not_a_tape:
         result.status = split_status::cannot_read;
         result.message = report_tape_refusal_text(tape_file, fit);
@@ -250,7 +246,7 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
 
     result.log = "Results of the split:\n";
     for (const split_piece &piece : pieces)
-        piece_write(piece, source, head, out_dir, result);
+        piece_write(piece, source, fit.header, out_dir, result);
     return result;
 }
 
