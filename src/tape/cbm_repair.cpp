@@ -199,13 +199,24 @@ void repair_chain_select_all(repair_region &region)
     region.chain_size = repair_chain_size(region);
 }
 
-std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
-                                                const repair_state_record &state, long bytes_per_pulse)
+namespace {
+
+// The report's rows by index number: a long report has as many regions as rows, and each
+// region looks up its faulty copy and its twin.
+using rows_by_index = std::unordered_map<int, const report_entry *>;
+
+rows_by_index index_rows(const std::vector<report_entry> &rows)
 {
-    std::unordered_map<int, const report_entry *> by_index;
+    rows_by_index by_index;
     by_index.reserve(rows.size());
     for (const report_entry &row : rows)
         by_index.emplace(row.index, &row);
+    return by_index;
+}
+
+std::optional<std::string> regions_check(const rows_by_index &by_index, const repair_state_record &state,
+                                         long bytes_per_pulse)
+{
     for (const repair_region &region : state.regions) {
         if (!region.fix || region.chain_rows.empty())
             continue;
@@ -234,6 +245,14 @@ std::optional<std::string> repair_regions_check(const std::vector<report_entry> 
             return text_printf(_("Entry %d holds data and its twin, entry %d, does not."), faulty.index, twin.index);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
+                                                const repair_state_record &state, long bytes_per_pulse)
+{
+    return regions_check(index_rows(rows), state, bytes_per_pulse);
 }
 
 repair_coding repair_coding_of(const tape_source &source)
@@ -277,9 +296,11 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
     // closing pulses written as half waves too.
     const bool half_waves = coding == repair_coding::half_waves;
     const long bytes_per_pulse = half_waves ? 2 : 1;
+    // The table the regions are checked with is the one the writing looks the twins up in.
+    const rows_by_index by_index = index_rows(rows);
     std::optional<std::string> problem = report_entries_check(rows, source.length);
     if (!problem)
-        problem = repair_regions_check(rows, state, bytes_per_pulse);
+        problem = regions_check(by_index, state, bytes_per_pulse);
     if (problem) {
         result.status = repair_status::report_refused;
         result.message = std::move(*problem);
@@ -308,12 +329,6 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
             tap_pulse_append(halves, u * tape_cycles_per_unit, tap_version_half_waves);
         out.write(halves.data(), halves.size());
     };
-
-    // Each twin looked up once in a table: a long report has as many regions as rows.
-    std::unordered_map<int, const report_entry *> by_index;
-    by_index.reserve(rows.size());
-    for (const report_entry &row : rows)
-        by_index.emplace(row.index, &row);
 
     long position = 0;  // the first source byte not yet dealt with
     for (const repair_region &region : state.regions) {
