@@ -265,7 +265,7 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
         info_dialog(title, _("No file to repair."));
         break;
     case repair_status::cannot_open_source:
-        info_dialog(title, tools_shown(std::string(_("Could not open source TAP.")) + "\n" + result.message));
+        tools_failed(title, _("Could not open source TAP."), result.message);
         break;
     case repair_status::not_a_tap:
         info_dialog(title, _("You can only repair TAP files."));
@@ -275,7 +275,7 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
         break;
     case repair_status::output_exists:  // the window replaces what the user agreed to replace
     case repair_status::cannot_create_output:
-        info_dialog(title, tools_shown(std::string(_("Could not create destination TAP.")) + "\n" + result.message));
+        tools_failed(title, _("Could not create destination TAP."), result.message);
         break;
     case repair_status::done:
         info_dialog(title, tools_shown(text_printf(_("Operation finished. Check file:\nrepaired_%s"),
