@@ -199,13 +199,24 @@ void repair_chain_select_all(repair_region &region)
     region.chain_size = repair_chain_size(region);
 }
 
-std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
-                                                const repair_state_record &state, long bytes_per_pulse)
+namespace {
+
+// The report's rows by index number: a long report has as many regions as rows, and each
+// region looks up its faulty copy and its twin.
+using rows_by_index = std::unordered_map<int, const report_entry *>;
+
+rows_by_index index_rows(const std::vector<report_entry> &rows)
 {
-    std::unordered_map<int, const report_entry *> by_index;
+    rows_by_index by_index;
     by_index.reserve(rows.size());
     for (const report_entry &row : rows)
         by_index.emplace(row.index, &row);
+    return by_index;
+}
+
+std::optional<std::string> regions_check(const rows_by_index &by_index, const repair_state_record &state,
+                                         long bytes_per_pulse)
+{
     for (const repair_region &region : state.regions) {
         if (!region.fix || region.chain_rows.empty())
             continue;
@@ -236,6 +247,14 @@ std::optional<std::string> repair_regions_check(const std::vector<report_entry> 
     return std::nullopt;
 }
 
+// How a tape codes the pulses the repair writes into it.
+enum class repair_coding {
+    whole_waves,  // a TAP image: one byte a pulse
+    half_waves,   // a TAP image of half waves: two bytes a pulse
+    samples,      // a DMP image, whatever its name: samples of two bytes, which the repair does not write
+};
+
+// The coding of source, told by its header.
 repair_coding repair_coding_of(const tape_source &source)
 {
     std::vector<std::uint8_t> head;
@@ -247,44 +266,82 @@ repair_coding repair_coding_of(const tape_source &source)
     return tape_header_is_half_waves(header) ? repair_coding::half_waves : repair_coding::whole_waves;
 }
 
-std::string repair_output_name(const std::string &tape_file)
-{
-    return text_printf(_("repaired_%s"), tape_base_name(tape_file).c_str());
-}
+// What the checks before writing found out, for the writing.
+struct repair_checked {
+    tape_source source;
+    bool half_waves = false;
+    long bytes_per_pulse = 1;
+    rows_by_index by_index;
+};
 
-repair_result repair_write(const std::vector<report_entry> &rows, const repair_state_record &state,
-                           const std::string &tape_file, const std::string &out_dir, existing_output existing)
+// Every check made before anything is written: status done (output_name set, checked filled
+// in) when the repair may write.
+repair_result repair_prepare(const std::vector<report_entry> &rows, const repair_state_record &state,
+                             const std::string &tape_file, repair_checked &checked)
 {
     repair_result result;
     if (state.fixable_count == 0) {
         result.status = repair_status::no_file;
         return result;
     }
-    tape_source source;
-    if (!tape_source_open(tape_file, source)) {
+    if (!tape_source_open(tape_file, checked.source)) {
         result.status = repair_status::cannot_open_source;
-        result.message = tape_file + ": " + source.reason;
+        result.message = tape_file + ": " + checked.source.reason;
         return result;
     }
     result.output_name = repair_output_name(tape_file);
     // The closing pulses are TAP pulses: written into a DMP image they would garble it.
-    const repair_coding coding = repair_coding_of(source);
+    const repair_coding coding = repair_coding_of(checked.source);
     if (coding == repair_coding::samples) {
         result.status = repair_status::not_a_tap;
         return result;
     }
     // A half-wave tape holds every pulse as two values: twice the bytes per pulse, and the
     // closing pulses written as half waves too.
-    const bool half_waves = coding == repair_coding::half_waves;
-    const long bytes_per_pulse = half_waves ? 2 : 1;
-    std::optional<std::string> problem = report_entries_check(rows, source.length);
-    if (!problem)
-        problem = repair_regions_check(rows, state, bytes_per_pulse);
+    checked.half_waves = coding == repair_coding::half_waves;
+    checked.bytes_per_pulse = checked.half_waves ? 2 : 1;
+    std::optional<std::string> problem = report_entries_check(rows, checked.source.length);
+    if (!problem) {
+        checked.by_index = index_rows(rows);
+        problem = regions_check(checked.by_index, state, checked.bytes_per_pulse);
+    }
     if (problem) {
         result.status = repair_status::report_refused;
         result.message = std::move(*problem);
-        return result;
     }
+    return result;
+}
+
+}  // namespace
+
+std::optional<std::string> repair_regions_check(const std::vector<report_entry> &rows,
+                                                const repair_state_record &state, long bytes_per_pulse)
+{
+    return regions_check(index_rows(rows), state, bytes_per_pulse);
+}
+
+std::string repair_output_name(const std::string &tape_file)
+{
+    return text_printf(_("repaired_%s"), tape_base_name(tape_file).c_str());
+}
+
+repair_result repair_check(const std::vector<report_entry> &rows, const repair_state_record &state,
+                           const std::string &tape_file)
+{
+    repair_checked checked;
+    return repair_prepare(rows, state, tape_file, checked);
+}
+
+repair_result repair_write(const std::vector<report_entry> &rows, const repair_state_record &state,
+                           const std::string &tape_file, const std::string &out_dir, existing_output existing)
+{
+    repair_checked checked;
+    repair_result result = repair_prepare(rows, state, tape_file, checked);
+    if (result.status != repair_status::done)
+        return result;
+    const tape_source &source = checked.source;
+    const bool half_waves = checked.half_waves;
+    const long bytes_per_pulse = checked.bytes_per_pulse;
     const std::string path = tape_output_path(out_dir, result.output_name);
     if (existing == existing_output::refuse && tape_output_exists(path)) {
         result.status = repair_status::output_exists;
@@ -309,12 +366,6 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         out.write(halves.data(), halves.size());
     };
 
-    // Each twin looked up once in a table: a long report has as many regions as rows.
-    std::unordered_map<int, const report_entry *> by_index;
-    by_index.reserve(rows.size());
-    for (const report_entry &row : rows)
-        by_index.emplace(row.index, &row);
-
     long position = 0;  // the first source byte not yet dealt with
     for (const repair_region &region : state.regions) {
         if (!region.fix || region.chain_rows.empty())
@@ -330,8 +381,8 @@ repair_result repair_write(const std::vector<report_entry> &rows, const repair_s
         out.copy(source, position, chain_start - position);
         position = chain_end + 1;
 
-        const auto twin = by_index.find(region.healthy_index);
-        if (twin == by_index.end())
+        const auto twin = checked.by_index.find(region.healthy_index);
+        if (twin == checked.by_index.end())
             continue;  // not reached: the regions were checked above
         const report_entry *healthy = twin->second;
         out.copy(source, healthy->data_start,

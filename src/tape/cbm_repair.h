@@ -58,15 +58,6 @@ void repair_chain_toggle(repair_region &region, std::size_t row, bool include);
 // Ticks every chain row and recomputes chain_size.
 void repair_chain_select_all(repair_region &region);
 
-// How a tape codes the pulses the repair writes into it.
-enum class repair_coding {
-    whole_waves,  // a TAP image: one byte a pulse
-    half_waves,   // a TAP image of half waves: two bytes a pulse
-    samples,      // a DMP image, whatever its name: samples of two bytes, which the repair does not write
-};
-// The coding of source, told by its header.
-repair_coding repair_coding_of(const tape_source &source);
-
 // The first region to fix whose faulty copy or healthy twin the writer could not use as the
 // report gives it: the faulty copy's data start inside its entry, the twin in the report, its
 // data and checkbyte inside its entry (and so inside the tape) and of the faulty copy's kind
@@ -93,6 +84,11 @@ struct repair_result {
 
 // "repaired_" and the base name of tape_file.
 std::string repair_output_name(const std::string &tape_file);
+
+// The checks repair_write makes before it writes anything, alone: no_file, cannot_open_source,
+// not_a_tap or report_refused as repair_write would give them, else done with output_name set.
+repair_result repair_check(const std::vector<report_entry> &rows, const repair_state_record &state,
+                           const std::string &tape_file);
 
 // Writes "repaired_<base name>" into out_dir with every region marked fix replaced by its twin.
 // Nothing is written unless every entry lies inside the tape, in order, and every region fits.

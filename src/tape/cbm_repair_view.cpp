@@ -253,26 +253,19 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
     const std::string &tape = app_state.report_tape_file;
     if (!tools_report_fits(title, _("Could not open source TAP."), rows))
         return;
-    tape_source source;
-    const repair_coding coding = tape_source_open(tape, source) ? repair_coding_of(source) : repair_coding::whole_waves;
-    if (coding == repair_coding::samples) {
-        info_dialog(title, _("You can only repair TAP files."));
-        return;
+    // Refused before the question: the user is not asked to replace a file nothing would replace.
+    repair_result result = repair_check(rows, repair_state, tape);
+    if (result.status == repair_status::done) {
+        if (!tools_may_replace(title, {tape_output_path(app_state.report_dir, result.output_name)}))
+            return;
+        result = repair_write(rows, repair_state, tape, app_state.report_dir);
     }
-    const long bytes_per_pulse = coding == repair_coding::half_waves ? 2 : 1;
-    if (std::optional<std::string> problem = repair_regions_check(rows, repair_state, bytes_per_pulse)) {
-        tools_report_refused(title, *problem);
-        return;
-    }
-    if (!tools_may_replace(title, {tape_output_path(app_state.report_dir, repair_output_name(tape))}))
-        return;
-    const repair_result result = repair_write(rows, repair_state, tape, app_state.report_dir);
     switch (result.status) {
     case repair_status::no_file:
         info_dialog(title, _("No file to repair."));
         break;
     case repair_status::cannot_open_source:
-        info_dialog(title, tools_shown(std::string(_("Could not open source TAP.")) + "\n" + result.message));
+        tools_failed(title, _("Could not open source TAP."), result.message);
         break;
     case repair_status::not_a_tap:
         info_dialog(title, _("You can only repair TAP files."));
@@ -282,7 +275,7 @@ void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
         break;
     case repair_status::output_exists:  // the window replaces what the user agreed to replace
     case repair_status::cannot_create_output:
-        info_dialog(title, tools_shown(std::string(_("Could not create destination TAP.")) + "\n" + result.message));
+        tools_failed(title, _("Could not create destination TAP."), result.message);
         break;
     case repair_status::done:
         info_dialog(title, tools_shown(text_printf(_("Operation finished. Check file:\nrepaired_%s"),

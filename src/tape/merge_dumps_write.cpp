@@ -212,12 +212,8 @@ merge_write_result merge_tape_write(const merge_dump &base, const merge_plan &pl
     // Straight into the file: the merged tape is never held whole beside the dumps.
     const std::uint64_t length = merge_tape_emit(
         base, plan, [&out](std::span<const std::uint8_t> bytes) { out.write(bytes); });
-    if (!tape_header_is_dmp(base.header) && length >= tape_header_size) {
-        const std::uint64_t size = length - tape_header_size;
-        const std::uint8_t field[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                                       static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
-        out.write_at(tape_offset_data_size, field, sizeof field);
-    }
+    if (!tape_header_is_dmp(base.header) && length >= tape_header_size)
+        tap_size_field_write(out);
     if (!out.commit())
         return {merge_write_status::cannot_write, out.reason()};
     return {};

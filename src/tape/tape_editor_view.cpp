@@ -56,14 +56,14 @@ void on_button_tape_editor_save_tape_as_clicked(GtkButton *, gpointer)
         info_dialog(title, _("No changes to save."));
         break;
     case editor_status::cannot_open_source:
-        info_dialog(title, tools_shown(std::string(_("Could not open source TAP.")) + "\n" + result.message));
+        tools_failed(title, _("Could not open source TAP."), result.message);
         break;
     case editor_status::report_refused:
         tools_report_refused(title, result.message);
         break;
     case editor_status::output_exists:  // the window replaces what the user agreed to replace
     case editor_status::cannot_create_output:
-        info_dialog(title, tools_shown(std::string(_("Could not create destination TAP.")) + "\n" + result.message));
+        tools_failed(title, _("Could not create destination TAP."), result.message);
         break;
     case editor_status::done:
         info_dialog(title, tools_shown(text_printf(_("Operation finished. Check file:\nedited_%s"),

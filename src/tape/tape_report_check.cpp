@@ -31,16 +31,22 @@ std::optional<std::string> report_entries_check(std::span<const report_entry> ro
 
 report_tape_fit report_tape_check(const std::string &tape, long data_size, std::span<const report_entry> rows)
 {
-    report_tape_fit fit;
     tape_source source;
     if (!tape_source_open(tape, source)) {
+        report_tape_fit fit;
         fit.status = report_tape_status::cannot_read;
         fit.reason = source.reason;
         return fit;
     }
+    return report_tape_check(source, data_size, rows);
+}
+
+report_tape_fit report_tape_check(const tape_source &source, long data_size, std::span<const report_entry> rows)
+{
+    report_tape_fit fit;
     fit.length = source.length;
     std::vector<std::uint8_t> head;
-    tape_header header;
+    tape_header &header = fit.header;
     if (!tape_source_read(source, 0, static_cast<long>(tape_header_size), head) || !tape_header_parse(head, header) ||
         !tape_header_is_known(header)) {
         fit.status = report_tape_status::not_a_tape;

@@ -1,11 +1,8 @@
 // Tape split.
 #include "tape/tape_split.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include <glib.h>
 #include <unistd.h>
@@ -17,7 +14,6 @@
 
 namespace {
 
-constexpr std::size_t copied_header_bytes = 16;  // signature, version, platform, video, reserved
 constexpr long idx_one_tab_above = 0xFFFFF;      // longer offsets fill the first IDX column
 constexpr std::size_t default_name_limit = 255;  // NAME_MAX of the usual file systems
 
@@ -73,18 +69,15 @@ std::string utf8_cut(const std::string &text, std::size_t size)
     return text.substr(0, cut);
 }
 
-void piece_write(const split_piece &piece, const tape_source &source, const std::uint8_t (&header)[copied_header_bytes],
+// The piece behind the source's header, whose size field finish_tap sets to the piece's own.
+void piece_write(const split_piece &piece, const tape_source &source, const tape_header &header,
                  const std::string &out_dir, split_result &result)
 {
     const long len = piece.end - piece.start;
     const std::string path = tape_output_path(out_dir, piece.name);
-    const std::uint8_t size_field[4] = {
-        static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
-        static_cast<std::uint8_t>(len >> 16), static_cast<std::uint8_t>(len >> 24)};
     tape_writer out;
     if (out.open(path, source)) {
-        out.write(header, sizeof header);
-        out.write(size_field, sizeof size_field);
+        out.write(header.raw, sizeof header.raw);
         out.copy(source, piece.start, len);
         out.finish_tap();
     }
@@ -218,20 +211,17 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
         return result;
     }
 
-    const report_tape_fit fit = report_tape_check(tape_file, data_size, rows);
     tape_source source;
-    std::vector<std::uint8_t> head;
+    if (!tape_source_open(tape_file, source)) {
+        result.status = split_status::cannot_read;
+        result.message = tape_file + ": " + source.reason;
+        return result;
+    }
+    const report_tape_fit fit = report_tape_check(source, data_size, rows);
     switch (fit.status) {
     case report_tape_status::fits:
-        if (tape_source_open(tape_file, source) && tape_source_read(source, 0, copied_header_bytes, head))
-            break;
-        result.status = split_status::cannot_read;
-        result.message = tape_file + ": " + (source.reason.empty() ? g_strerror(errno) : source.reason);
-        return result;
-    case report_tape_status::cannot_read:
-        result.status = split_status::cannot_read;
-        result.message = tape_file + ": " + fit.reason;
-        return result;
+        break;
+    case report_tape_status::cannot_read:  // not the answer for a tape already open
     case report_tape_status::not_a_tape:
         result.status = split_status::cannot_read;
         result.message = report_tape_refusal_text(tape_file, fit);
@@ -241,9 +231,6 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
         result.message = fit.reason;
         return result;
     }
-    std::uint8_t header[copied_header_bytes];
-    std::copy(head.begin(), head.end(), header);
-
     const std::vector<split_piece> pieces = split_pieces(rows, data_size, split_name_limit(out_dir));
     result.pieces = pieces.size();
     if (existing == existing_output::refuse) {
@@ -259,7 +246,7 @@ split_result split_write(const std::vector<report_entry> &rows, const std::strin
 
     result.log = "Results of the split:\n";
     for (const split_piece &piece : pieces)
-        piece_write(piece, source, header, out_dir, result);
+        piece_write(piece, source, fit.header, out_dir, result);
     return result;
 }
 

@@ -71,7 +71,7 @@ void on_button_split_split_clicked(GtkButton *, gpointer)
         info_dialog(title, _("No split point set."));
         return;
     case split_status::cannot_read:
-        info_dialog(title, tools_shown(std::string(_("Could not read from TAP.")) + "\n" + result.message));
+        tools_failed(title, _("Could not read from TAP."), result.message);
         return;
     case split_status::report_refused:
         tools_report_refused(title, result.message);

@@ -19,6 +19,13 @@ namespace {
 // Stretches are copied through a buffer of this size: a stretch of a 200 MB tape is never held whole.
 constexpr long copy_piece = 1 << 20;
 
+// Offsets come from the console's report, which may not describe this very file: a stretch is
+// read only when all of it lies inside the image.
+bool stretch_inside(const tape_source &source, long start, long length)
+{
+    return source.file && start >= 0 && length >= 0 && start <= source.length && length <= source.length - start;
+}
+
 }  // namespace
 
 bool tape_source_open(const std::string &path, tape_source &source)
@@ -58,8 +65,7 @@ bool tape_source_open(const std::string &path, tape_source &source)
 
 bool tape_source_read(const tape_source &source, long start, long length, std::vector<std::uint8_t> &bytes)
 {
-    // Offsets come from the console's report, which may not describe this very file.
-    if (!source.file || start < 0 || length < 0 || start > source.length || length > source.length - start)
+    if (!stretch_inside(source, start, length))
         return false;
     try {
         bytes.resize(static_cast<std::size_t>(length));
@@ -107,7 +113,7 @@ void tape_writer::copy(const tape_source &source, long start, long length)
 {
     if (failed())
         return;
-    if (!source.file || start < 0 || length < 0 || start > source.length || length > source.length - start) {
+    if (!stretch_inside(source, start, length)) {
         fail(text_printf(_("%s: offsets %ld to %ld lie outside the tape (%ld bytes)."), source.path.c_str(), start,
                          start + length - 1, source.length));
         return;
@@ -140,14 +146,19 @@ bool tape_writer::finish_tap()
         fail(out_.path() + ": " + _("the tape would have no header"));
         return false;
     }
-    const std::uint64_t size = out_.size() - tape_header_size;
-    const std::uint8_t field[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                                   static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
-    if (!out_.write_at(tape_offset_data_size, field, sizeof field) || !out_.commit()) {
+    if (!tap_size_field_write(out_) || !out_.commit()) {
         fail(out_.message());
         return false;
     }
     return true;
+}
+
+bool tap_size_field_write(file_writer &out)
+{
+    const std::uint64_t size = out.size() - tape_header_size;
+    const std::uint8_t field[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                                   static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+    return out.write_at(tape_offset_data_size, field, sizeof field);
 }
 
 bool tape_same_file(const std::string &a, const std::string &b)

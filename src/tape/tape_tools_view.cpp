@@ -137,6 +137,11 @@ bool tools_tape_is_tap(const char *title, const char *refusal)
 
 std::string tools_shown(const std::string &text) { return text_latin1_to_utf8(text); }
 
+void tools_failed(const char *title, const char *text, const std::string &why)
+{
+    info_dialog(title, tools_shown(std::string(text) + "\n" + why));
+}
+
 void tools_report_refused(const char *title, const std::string &why)
 {
     info_dialog(title, tools_shown(text_printf(_("The report does not describe the tape %s."),
@@ -152,7 +157,7 @@ bool tools_report_fits(const char *title, const char *cannot_read, const std::ve
     case report_tape_status::fits:
         return true;
     case report_tape_status::cannot_read:
-        info_dialog(title, tools_shown(std::string(cannot_read) + "\n" + tape + ": " + fit.reason));
+        tools_failed(title, cannot_read, tape + ": " + fit.reason);
         return false;
     case report_tape_status::not_a_tape:
         info_dialog(title, tools_shown(report_tape_refusal_text(tape, fit)));

@@ -37,6 +37,9 @@ bool tools_tape_is_tap(const char *title, const char *refusal);
 // describes (its size and every entry); otherwise tells the user in a window titled title,
 // with cannot_read (the tool's own text) before the reason when the tape cannot be read.
 bool tools_report_fits(const char *title, const char *cannot_read, const std::vector<report_entry> &rows);
+// Tells a failure in a window titled title: the tool's own text, then a line saying what failed
+// and why ("<path>: <reason>").
+void tools_failed(const char *title, const char *text, const std::string &why);
 // Tells that the report does not describe its tape, and why, in a window titled title.
 void tools_report_refused(const char *title, const std::string &why);
 // True when none of the paths is taken, or the user agrees to replace what is: one question

@@ -353,8 +353,7 @@ TEST(tape_tools_pages, a_full_disk_keeps_the_earlier_outputs_and_says_why)
             EXPECT_EQ(ui::read_file(fs.file(name)), "earlier " + name) << name;
     }
     EXPECT_EQ(file_bytes(tape), demo_tape());
-    for (const std::string &name : folder_names(fs.path()))
-        EXPECT_NE(name[0], '.') << name << " left behind";
+    EXPECT_EQ(writer_leftovers(fs.path()), std::vector<std::string>{}) << "left behind";
 }
 
 TEST(tape_tools_pages, split_into_a_read_only_folder_is_an_error_not_a_completion)

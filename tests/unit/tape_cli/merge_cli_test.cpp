@@ -167,18 +167,10 @@ TEST(dorvanefe_tape_merge, a_termination_signal_leaves_neither_a_temporary_nor_a
     tap_size_field_set(pilot);
     const std::string base = dir.write("base.tap", pilot);
     const std::string other = dir.write("other.tap", pilot);
-    const int pid = program_start(std::string(TEST_BINARY_DIR) + "/dorvanefe-tape", {"merge", base, other});
-    ASSERT_NE(pid, 0);
-    bool writing = false;
-    for (int waited = 0; waited < 60000 && !writing; ++waited) {
-        writing = !writer_leftovers(dir.path()).empty();
-        if (!writing)
-            g_usleep(200);
-    }
-    kill(pid, SIGTERM);
-    const int status = program_wait(pid);
-    ASSERT_TRUE(writing) << "the merged tape was never being written";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const terminated_run run = run_tape_tool_terminated_while_writing({"merge", base, other}, dir.path(), 200);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.writing) << "the merged tape was never being written";
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"base.tap", "other.tap"}));
 }
 

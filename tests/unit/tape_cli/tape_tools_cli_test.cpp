@@ -361,20 +361,12 @@ TEST(dorvanefe_tape_tools, a_termination_signal_during_a_split_leaves_whole_piec
     scratch_dir dir;
     scratch_dir out("tape-out");
     const tape_and_report in = many_programs(dir, 3000);
-    const int pid = program_start(std::string(TEST_BINARY_DIR) + "/dorvanefe-tape",
-                                  {"split", in.tape, "--report", in.report, "-o", out.path()});
-    ASSERT_NE(pid, 0);
     // Signalled as soon as a piece is being written: the split is then far from done.
-    bool writing = false;
-    for (int waited = 0; waited < 60000 && !writing; ++waited) {
-        writing = !writer_leftovers(out.path()).empty();
-        if (!writing)
-            g_usleep(1000);
-    }
-    kill(pid, SIGTERM);
-    const int status = program_wait(pid);
-    ASSERT_TRUE(writing) << "no piece was ever being written";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const terminated_run run = run_tape_tool_terminated_while_writing(
+        {"split", in.tape, "--report", in.report, "-o", out.path()}, out.path(), 1000);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.writing) << "no piece was ever being written";
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
     EXPECT_TRUE(writer_leftovers(out.path()).empty());
     const std::vector<std::string> pieces = out.names();
     EXPECT_LT(pieces.size(), 3000u) << "the split was not cut short";

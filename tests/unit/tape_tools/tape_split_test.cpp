@@ -211,6 +211,19 @@ TEST_F(split_write_test, cuts_before_each_ticked_row)
     EXPECT_EQ(source_dir.read("tools-two.tap"), image);
 }
 
+TEST_F(split_write_test, refuses_without_cut_points_or_source)
+{
+    std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 999)};
+    EXPECT_EQ(split_write(rows, tape, out_dir.path(), 980).status, split_status::no_split_point);
+    rows[0].cut_before = true;
+    EXPECT_EQ(split_write(rows, source_dir.file("missing.tap"), out_dir.path(), 980).status,
+              split_status::cannot_read);
+    source_dir.write("short.tap", slice(image, 0, 19));
+    EXPECT_EQ(split_write(rows, source_dir.file("short.tap"), out_dir.path(), 980).status,
+              split_status::cannot_read);
+    EXPECT_TRUE(out_dir.names().empty());
+}
+
 TEST_F(split_write_test, writes_nothing_for_a_report_of_another_tape)
 {
     std::vector<report_entry> rows = {tools_row(1, rom_header, 20, 499), tools_row(2, rom_header, 500, 999)};
