@@ -325,18 +325,31 @@ void report_reader::entry_done()
     reading_entry_ = false;
 }
 
+namespace {
+
+// How much of text ends a piece that may take room characters more: up to and including the
+// newline, or room characters; npos when text ends before either, and the next bytes may go on
+// with the piece.
+std::size_t piece_end(std::string_view text, std::size_t room)
+{
+    const std::size_t limit = std::min(text.size(), room);
+    const std::size_t newline = text.substr(0, limit).find('\n');
+    if (newline != std::string_view::npos)
+        return newline + 1;
+    return limit < room ? std::string_view::npos : limit;
+}
+
+}  // namespace
+
 void report_reader::feed(std::string_view text)
 {
     if (!carry_.empty()) {
         // The carried start of a piece, completed up to its newline or its full length.
-        const std::size_t room = report_line_piece - carry_.size();
-        const std::size_t limit = std::min(text.size(), room);
-        const std::size_t newline = text.substr(0, limit).find('\n');
-        if (newline == std::string_view::npos && limit < room) {
+        const std::size_t length = piece_end(text, report_line_piece - carry_.size());
+        if (length == std::string_view::npos) {
             carry_.append(text);
             return;
         }
-        const std::size_t length = newline == std::string_view::npos ? limit : newline + 1;
         carry_.append(text.substr(0, length));
         text.remove_prefix(length);
         line(carry_);
@@ -344,13 +357,11 @@ void report_reader::feed(std::string_view text)
     }
     while (!text.empty()) {
         // One piece: up to and including the newline, at most report_line_piece characters.
-        const std::size_t limit = std::min(text.size(), report_line_piece);
-        const std::size_t newline = text.substr(0, limit).find('\n');
-        if (newline == std::string_view::npos && limit < report_line_piece) {
-            carry_.assign(text);  // the next bytes may go on with this piece
+        const std::size_t length = piece_end(text, report_line_piece);
+        if (length == std::string_view::npos) {
+            carry_.assign(text);
             return;
         }
-        const std::size_t length = newline == std::string_view::npos ? limit : newline + 1;
         line(text.substr(0, length));
         text.remove_prefix(length);
     }
