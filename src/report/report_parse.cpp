@@ -11,11 +11,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <glib/gstdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "shell/fd_read.h"
 #include "shell/i18n.h"
 #include "shell/text_encoding.h"
 #include "tape/tape_format.h"
@@ -386,32 +384,18 @@ void report_parse_text(std::string_view text, std::vector<report_entry> &entries
 bool report_read_file(const std::string &path, report_reader &reader,
                       const std::function<bool(std::uint64_t, std::uint64_t)> &progress, std::string &reason)
 {
-    // Not blocking: a FIFO in the report's place is refused, not waited on.
-    const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    // A FIFO, device or socket in the report's place is no report.
+    const fd_regular file = fd_open_regular(path.c_str());
+    const int fd = file.fd;
     if (fd < 0) {
-        reason = g_strerror(errno);
+        reason = g_strerror(file.error ? file.error : EINVAL);
         return false;
     }
-    struct stat about {};
-    int error = 0;
-    if (fstat(fd, &about) != 0)
-        error = errno;
-    else if (S_ISDIR(about.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(about.st_mode))
-        error = EINVAL;
-    if (error != 0) {
-        reason = g_strerror(error);
-        close(fd);
-        return false;
-    }
-    const std::uint64_t total = static_cast<std::uint64_t>(about.st_size);
+    const std::uint64_t total = file.size;
     std::vector<char> chunk(report_read_chunk);
     std::uint64_t done = 0;
     for (;;) {
-        const ssize_t n = read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = fd_read_full(fd, chunk.data(), chunk.size());
         if (n < 0) {
             reason = g_strerror(errno);
             close(fd);
