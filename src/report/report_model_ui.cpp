@@ -556,9 +556,7 @@ void report_rebuild(bool batch)
         load_nothing();
         return;
     }
-    gchar *joined = g_build_filename(app_state.console_dir.c_str(), _("dvreport.txt"), nullptr);
-    const std::string path = joined;
-    g_free(joined);
+    const std::string path = report_path(app_state.console_dir);
     auto job = std::make_unique<report_load_job>();
     if (file_size(path) <= read_at_once_bytes) {
         job->result = report_load(path, earlier);

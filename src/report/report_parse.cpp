@@ -442,9 +442,18 @@ bool report_parse_file(const std::string &folder, const std::string &file_name,
     return report_parse_path(joined, entries, summary, reason);
 }
 
+std::string report_path(const std::string &folder)
+{
+    gchar *path = g_build_filename(folder.c_str(), _("dvreport.txt"), nullptr);
+    std::string joined = path;
+    g_free(path);
+    return joined;
+}
+
 bool report_parse(const std::string &folder, std::vector<report_entry> &entries, report_summary &summary)
 {
-    return report_parse_file(folder, _("dvreport.txt"), entries, summary);
+    std::string reason;
+    return report_parse_path(report_path(folder), entries, summary, reason);
 }
 
 std::vector<std::pair<std::string, int>> report_count_types(const std::vector<report_entry> &entries)
