@@ -1,15 +1,12 @@
 // Reading the console's plain report (dvreport.txt or dvbatch.txt) for the Plain page.
 #include "console/report_plain.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <glib/gstdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
+#include "shell/fd_read.h"
 #include "shell/i18n.h"
 #include "shell/text_encoding.h"
 
@@ -95,33 +92,19 @@ report_plain_result report_plain_read(const std::string &path)
     unreadable.status = report_plain_status::unreadable;
     unreadable.text = report_plain_unreadable_text;
 
-    // Not blocking: a FIFO in the report's place is refused, not waited on.
-    const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-    if (fd < 0)
+    // A FIFO in the report's place is refused at once, not waited on.
+    const fd_regular file = fd_open_regular(path.c_str());
+    if (file.fd < 0)
         return unreadable;
-    struct stat about {};
-    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
-        close(fd);
-        return unreadable;
-    }
-    const std::uint64_t total = static_cast<std::uint64_t>(about.st_size);
+    const std::uint64_t total = file.size;
     // One byte more than is shown tells whether there is more.
     std::vector<char> bytes(
         static_cast<std::size_t>(std::min<std::uint64_t>(total, report_plain_shown_bytes) + 1));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            return unreadable;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(fd);
+    const ssize_t read = fd_read_full(file.fd, bytes.data(), bytes.size());
+    close(file.fd);
+    if (read < 0)
+        return unreadable;
+    const std::size_t got = static_cast<std::size_t>(read);
 
     std::string_view part(bytes.data(), got);
     const bool whole = got <= report_plain_shown_bytes;

@@ -27,6 +27,16 @@ bar_span layout_bar_span(double s, double e, int bar_width)
     return span;
 }
 
+bar_span layout_bar_span_drawn(double s, double e, int bar_width)
+{
+    const bar_span span = layout_bar_span(s, e, bar_width);
+    const int x = std::max(span.x, 0);
+    const int x_end = std::min(span.x + span.width, bar_width);
+    if (span.width <= 0 || x_end <= x)
+        return {};
+    return {x, x_end - x};
+}
+
 int layout_bar_entry_at(double pointer_x, int bar_width, std::span<const bar_fractions> entries)
 {
     if (bar_width <= 0)
@@ -60,13 +70,11 @@ std::vector<bar_span> layout_bar_runs(std::span<const bar_item> items, bool bar_
         if (!(item.*wanted))
             continue;
         // Only the part on the bar: what lies beyond is not drawn anyway.
-        const bar_span span = layout_bar_span(item.start_fraction, item.end_fraction, bar_width);
+        const bar_span span = layout_bar_span_drawn(item.start_fraction, item.end_fraction, bar_width);
         if (span.width <= 0)
             continue;
-        const int x = std::max(span.x, 0);
-        const int x_end = std::min(span.x + span.width, bar_width);
-        if (x_end <= x)
-            continue;
+        const int x = span.x;
+        const int x_end = span.x + span.width;
         if (end > start && x <= end && x_end >= start) {
             start = std::min(start, x);
             end = std::max(end, x_end);

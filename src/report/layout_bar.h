@@ -16,6 +16,8 @@ struct bar_span {
 
 // The rectangle of an entry from start_fraction s to end_fraction e on a bar bar_width wide.
 bar_span layout_bar_span(double s, double e, int bar_width);
+// The part of that rectangle that lies on the bar, the part that is drawn; width 0 when none does.
+bar_span layout_bar_span_drawn(double s, double e, int bar_width);
 
 // Start and end fractions of an entry, as the click test reads them from the list's rows.
 struct bar_fractions {

@@ -90,15 +90,23 @@ int cell_width(GtkTreeViewColumn *column)
     return width;
 }
 
-// The widest the column's one cell gets for any of the entries.
-int content_width(GtkTreeView *view, GtkTreeViewColumn *column, fit_work &work)
+// The column's one cell, and the model column it shows (from tree_view_column_add).
+GtkCellRenderer *column_cell(GtkTreeViewColumn *column, int &model_column)
 {
     GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
     GtkCellRenderer *cell = cells ? GTK_CELL_RENDERER(cells->data) : nullptr;
     g_list_free(cells);
+    model_column = cell ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), renderer_column_key)) : -1;
+    return cell;
+}
+
+// The widest the column's one cell gets for any of the entries.
+int content_width(GtkTreeView *view, GtkTreeViewColumn *column, fit_work &work)
+{
+    int model_column = -1;
+    GtkCellRenderer *cell = column_cell(column, model_column);
     if (!cell)
         return 0;
-    const int model_column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), renderer_column_key));
     if (GTK_IS_CELL_RENDERER_PROGRESS(cell)) {
         // The bar shows its value in percent: the width of each value the entries have.
         int widest = 0;
@@ -226,12 +234,10 @@ bool entry_views_columns_fit_step(const std::vector<GtkTreeView *> &views,
         GList *columns = gtk_tree_view_get_columns(view);
         int missing = -1;
         for (GList *l = columns; l && missing < 0; l = l->next) {
-            GList *cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(l->data));
-            GtkCellRenderer *cell = cells ? GTK_CELL_RENDERER(cells->data) : nullptr;
-            g_list_free(cells);
+            int model_column = -1;
+            GtkCellRenderer *cell = column_cell(GTK_TREE_VIEW_COLUMN(l->data), model_column);
             if (!cell || !GTK_IS_CELL_RENDERER_TEXT(cell))
                 continue;
-            const int model_column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), renderer_column_key));
             if (model_column >= 0 && model_column < file_list_column_count &&
                 !newest->has_widest(GTK_WIDGET(view), model_column))
                 missing = model_column;

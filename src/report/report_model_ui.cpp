@@ -459,16 +459,14 @@ bool load_work(report_load_job &job, gint64 deadline)
 }
 
 // Ends a load that a new console run has made pointless: the list is emptied as after a report
-// that could not be read.
-void load_stop_for_run();
+// that could not be read. True when it did (job is gone then).
+bool load_stopped_for_run(const report_load_job &job);
 
 // Runs the load until it is done or the window should go on; false when it goes on later.
 bool load_continue(report_load_job &job)
 {
-    if (job.stops_for_run && app_state.console_running.load(std::memory_order_acquire)) {
-        load_stop_for_run();
+    if (load_stopped_for_run(job))
         return false;
-    }
     if (load_work(job, g_get_monotonic_time() + step_budget_us)) {
         job.source = 0;
         load.reset();
@@ -489,10 +487,8 @@ gboolean load_step_idle(gpointer data)
 gboolean load_reading_poll(gpointer data)
 {
     report_load_job &job = *static_cast<report_load_job *>(data);
-    if (job.stops_for_run && app_state.console_running.load(std::memory_order_acquire)) {
-        load_stop_for_run();
+    if (load_stopped_for_run(job))
         return FALSE;
-    }
     if (!job.read_done.load(std::memory_order_acquire)) {
         show_progress(progress_of(job));
         return TRUE;
@@ -519,12 +515,16 @@ void load_start_filling(std::unique_ptr<report_load_job> job)
     load->source = g_idle_add(load_step_idle, load.get());
 }
 
-void load_stop_for_run()
+// The list emptied as after a report that could not be read.
+void load_nothing() { load_start_filling(std::make_unique<report_load_job>()); }
+
+bool load_stopped_for_run(const report_load_job &job)
 {
+    if (!job.stops_for_run || !app_state.console_running.load(std::memory_order_acquire))
+        return false;
     load.reset();
-    auto empty = std::make_unique<report_load_job>();
-    empty->result.summary = report_summary();
-    load_start_filling(std::move(empty));
+    load_nothing();
+    return true;
 }
 
 // The size of the file at path, or 0 when it is no regular file.
@@ -551,16 +551,13 @@ void report_rebuild(bool batch)
     summary.data_size = 0;
     summary.recognised_total = 0;
 
-    auto job = std::make_unique<report_load_job>();
     if (batch) {
         log_append(_("NOTE: in batch mode the interactive report is not applicable\n"));
-        job->result.summary = report_summary();
-        load_start_filling(std::move(job));
+        load_nothing();
         return;
     }
-    gchar *joined = g_build_filename(app_state.console_dir.c_str(), _("dvreport.txt"), nullptr);
-    const std::string path = joined;
-    g_free(joined);
+    const std::string path = report_path(app_state.console_dir);
+    auto job = std::make_unique<report_load_job>();
     if (file_size(path) <= read_at_once_bytes) {
         job->result = report_load(path, earlier);
         load_start_filling(std::move(job));

@@ -11,11 +11,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <glib/gstdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "shell/fd_read.h"
 #include "shell/i18n.h"
 #include "shell/text_encoding.h"
 #include "tape/tape_format.h"
@@ -325,18 +323,31 @@ void report_reader::entry_done()
     reading_entry_ = false;
 }
 
+namespace {
+
+// How much of text ends a piece that may take room characters more: up to and including the
+// newline, or room characters; npos when text ends before either, and the next bytes may go on
+// with the piece.
+std::size_t piece_end(std::string_view text, std::size_t room)
+{
+    const std::size_t limit = std::min(text.size(), room);
+    const std::size_t newline = text.substr(0, limit).find('\n');
+    if (newline != std::string_view::npos)
+        return newline + 1;
+    return limit < room ? std::string_view::npos : limit;
+}
+
+}  // namespace
+
 void report_reader::feed(std::string_view text)
 {
     if (!carry_.empty()) {
         // The carried start of a piece, completed up to its newline or its full length.
-        const std::size_t room = report_line_piece - carry_.size();
-        const std::size_t limit = std::min(text.size(), room);
-        const std::size_t newline = text.substr(0, limit).find('\n');
-        if (newline == std::string_view::npos && limit < room) {
+        const std::size_t length = piece_end(text, report_line_piece - carry_.size());
+        if (length == std::string_view::npos) {
             carry_.append(text);
             return;
         }
-        const std::size_t length = newline == std::string_view::npos ? limit : newline + 1;
         carry_.append(text.substr(0, length));
         text.remove_prefix(length);
         line(carry_);
@@ -344,13 +355,11 @@ void report_reader::feed(std::string_view text)
     }
     while (!text.empty()) {
         // One piece: up to and including the newline, at most report_line_piece characters.
-        const std::size_t limit = std::min(text.size(), report_line_piece);
-        const std::size_t newline = text.substr(0, limit).find('\n');
-        if (newline == std::string_view::npos && limit < report_line_piece) {
-            carry_.assign(text);  // the next bytes may go on with this piece
+        const std::size_t length = piece_end(text, report_line_piece);
+        if (length == std::string_view::npos) {
+            carry_.assign(text);
             return;
         }
-        const std::size_t length = newline == std::string_view::npos ? limit : newline + 1;
         line(text.substr(0, length));
         text.remove_prefix(length);
     }
@@ -375,32 +384,18 @@ void report_parse_text(std::string_view text, std::vector<report_entry> &entries
 bool report_read_file(const std::string &path, report_reader &reader,
                       const std::function<bool(std::uint64_t, std::uint64_t)> &progress, std::string &reason)
 {
-    // Not blocking: a FIFO in the report's place is refused, not waited on.
-    const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    // A FIFO, device or socket in the report's place is no report.
+    const fd_regular file = fd_open_regular(path.c_str());
+    const int fd = file.fd;
     if (fd < 0) {
-        reason = g_strerror(errno);
+        reason = g_strerror(file.error ? file.error : EINVAL);
         return false;
     }
-    struct stat about {};
-    int error = 0;
-    if (fstat(fd, &about) != 0)
-        error = errno;
-    else if (S_ISDIR(about.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(about.st_mode))
-        error = EINVAL;
-    if (error != 0) {
-        reason = g_strerror(error);
-        close(fd);
-        return false;
-    }
-    const std::uint64_t total = static_cast<std::uint64_t>(about.st_size);
+    const std::uint64_t total = file.size;
     std::vector<char> chunk(report_read_chunk);
     std::uint64_t done = 0;
     for (;;) {
-        const ssize_t n = read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = fd_read_full(fd, chunk.data(), chunk.size());
         if (n < 0) {
             reason = g_strerror(errno);
             close(fd);
@@ -447,9 +442,18 @@ bool report_parse_file(const std::string &folder, const std::string &file_name,
     return report_parse_path(joined, entries, summary, reason);
 }
 
+std::string report_path(const std::string &folder)
+{
+    gchar *path = g_build_filename(folder.c_str(), _("dvreport.txt"), nullptr);
+    std::string joined = path;
+    g_free(path);
+    return joined;
+}
+
 bool report_parse(const std::string &folder, std::vector<report_entry> &entries, report_summary &summary)
 {
-    return report_parse_file(folder, _("dvreport.txt"), entries, summary);
+    std::string reason;
+    return report_parse_path(report_path(folder), entries, summary, reason);
 }
 
 std::vector<std::pair<std::string, int>> report_count_types(const std::vector<report_entry> &entries)

@@ -74,8 +74,9 @@ bool report_parse_file(const std::string &folder, const std::string &file_name,
 bool report_parse_path(const std::string &path, std::vector<report_entry> &entries, report_summary &summary,
                        std::string &reason);
 
-// Reads the console's report, dvreport.txt (its name as the message catalogue gives it), in
-// folder; false when it cannot be read.
+// The console's report in folder: dvreport.txt, its name as the message catalogue gives it.
+std::string report_path(const std::string &folder);
+// Reads the console's report (report_path) in folder; false when it cannot be read.
 bool report_parse(const std::string &folder, std::vector<report_entry> &entries, report_summary &summary);
 
 // Number of entries per type descriptor text, in order of first appearance. An entry without

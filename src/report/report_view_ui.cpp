@@ -65,12 +65,10 @@ void set_colour(GdkGC *gc, bar_rgb rgb)
 
 void draw_span(GdkGC *gc, double start_fraction, double end_fraction)
 {
-    bar_span span = layout_bar_span(start_fraction, end_fraction, bar_width);
     // Only the part on the bar: the drawing's coordinates have a narrow range.
-    const int x = std::max(span.x, 0);
-    const int x_end = std::min(span.x + span.width, bar_width);
-    if (span.width > 0 && x_end > x)
-        gdk_draw_rectangle(bar_pixmap, gc, TRUE, x, 0, x_end - x, bar_height);
+    const bar_span span = layout_bar_span_drawn(start_fraction, end_fraction, bar_width);
+    if (span.width > 0)
+        gdk_draw_rectangle(bar_pixmap, gc, TRUE, span.x, 0, span.width, bar_height);
 }
 
 // The bar items of model's rows: those of the newest report for file_list_store, read from

@@ -1,6 +1,8 @@
 // Reading the input file of a command-line companion with plain system calls.
 #include "shell/cli_input.h"
 
+#include "shell/fd_read.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,20 +32,12 @@ bool cli_input::open(const char *path)
 
 std::ptrdiff_t cli_input::read(std::span<std::uint8_t> buffer)
 {
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t got = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-            return -1;
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
+    const ssize_t got = fd_read_full(fd_, buffer.data(), buffer.size());
+    if (got < 0) {
+        fail();
+        return -1;
     }
-    return static_cast<std::ptrdiff_t>(filled);
+    return static_cast<std::ptrdiff_t>(got);
 }
 
 bool cli_input::read_all(std::span<const std::uint8_t> &bytes)

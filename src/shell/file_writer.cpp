@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shell/fd_read.h"
 #include "shell/fd_write.h"
 #include "shell/i18n.h"
 
@@ -316,29 +317,18 @@ bool file_write_whole(const std::string &path, std::string_view text, std::strin
 
 bool file_copy_whole(const std::string &source, const std::string &destination, std::string *reason)
 {
-    // Opened without waiting, so that a FIFO at the source's name is refused instead of
-    // holding the caller until someone writes into it.
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const fd_regular opened = fd_open_regular(source.c_str());
+    const int in = opened.fd;
     if (in < 0) {
         if (reason)
-            *reason = path_message(source, g_strerror(errno));
+            *reason = path_message(source, opened.error ? g_strerror(opened.error) : _("not a regular file"));
         return false;
     }
-    struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (reason)
-            *reason = path_message(source, S_ISDIR(st.st_mode) ? g_strerror(EISDIR) : _("not a regular file"));
-        ::close(in);
-        return false;
-    }
-    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
     file_writer out(destination);
     std::vector<std::uint8_t> piece(buffer_size);
     bool ok = out.is_open();
     while (ok) {
-        const ssize_t got = ::read(in, piece.data(), piece.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = fd_read_full(in, piece.data(), piece.size());
         if (got < 0) {
             if (reason)
                 *reason = path_message(source, g_strerror(errno));

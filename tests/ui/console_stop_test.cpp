@@ -242,22 +242,6 @@ TEST(console_stop, a_stopped_batch_scan_is_not_told_as_complete)
     EXPECT_TRUE(log_text().ends_with(stopped_line)) << log_text();
 }
 
-// Emits a drop of file on the main window, as GTK does once the data has arrived.
-void drop_file(const std::string &file)
-{
-    gchar *uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-    const std::string uri_list = std::string(uri) + "\r\n";
-    g_free(uri);
-    GtkSelectionData data{};
-    data.display = gdk_display_get_default();
-    data.selection = gdk_atom_intern_static_string("XdndSelection");
-    data.target = gdk_atom_intern_static_string("text/uri-list");
-    gtk_selection_data_set(&data, data.target, 8, reinterpret_cast<const guchar *>(uri_list.data()),
-                           static_cast<gint>(uri_list.size()));
-    g_signal_emit_by_name(app_state.main_window, "drag-data-received", nullptr, 0, 0, &data, 0u, 0u);
-    g_free(const_cast<guchar *>(gtk_selection_data_get_data(&data)));
-}
-
 TEST(console_stop, a_file_dropped_before_the_stopped_run_has_completed_is_attached_not_tested)
 {
     // The console never ends while "hold" is there, and ends at once when it is not.
@@ -278,7 +262,7 @@ TEST(console_stop, a_file_dropped_before_the_stopped_run_has_completed_is_attach
     ASSERT_FALSE(app_state.console_running.load());
     const std::string other = made.dir + "/other.tap";
     ui::write_file(other, "C64-TAPE-RAW\x01");
-    drop_file(other);
+    ASSERT_TRUE(ui::drop_files(app_state.main_window, {other}));
     EXPECT_EQ(app_state.attached_file, other);
     EXPECT_FALSE(sensitive("toolbutton_test")) << "the stopped run has not completed yet";
 
