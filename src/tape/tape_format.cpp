@@ -2,6 +2,7 @@
 // and the few pieces every TAP writer shares.
 #include "tape/tape_format.h"
 
+#include "shell/fd_read.h"
 #include "shell/i18n.h"
 #include "shell/text_printf.h"
 
@@ -11,8 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -97,26 +96,15 @@ bool tape_header_parse(std::span<const std::uint8_t> bytes, tape_header &header)
 
 bool tape_header_read(const std::string &path, tape_header &header)
 {
-    // Opened without waiting and read only when a regular file: the open dialog asks for the
-    // header of whatever is selected, and a FIFO would hold it until someone wrote into it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    // Read only when a regular file: the open dialog asks for the header of whatever is
+    // selected, and a FIFO would hold it until someone wrote into it.
+    const fd_regular opened = fd_open_regular(path.c_str());
+    if (opened.fd < 0)
         return false;
-    struct stat about = {};
     std::uint8_t bytes[tape_header_size];
-    std::size_t filled = 0;
-    if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
-        while (filled < sizeof bytes) {
-            const ssize_t got = ::read(fd, bytes + filled, sizeof bytes - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            filled += static_cast<std::size_t>(got);
-        }
-    }
-    ::close(fd);
-    return filled == sizeof bytes && tape_header_parse(bytes, header);
+    const ssize_t got = fd_read_full(opened.fd, bytes, sizeof bytes);
+    ::close(opened.fd);
+    return got == static_cast<ssize_t>(sizeof bytes) && tape_header_parse(bytes, header);
 }
 
 bool tape_header_is_dmp(const tape_header &header)

@@ -1,6 +1,7 @@
 // Opening a tape image header first (see tape_image_file.h).
 #include "tape/tape_image_file.h"
 
+#include "shell/fd_read.h"
 #include "shell/i18n.h"
 
 #include <glib.h>
@@ -19,24 +20,6 @@ namespace
 // Pieces in which a pipe or a device is read to its end (and a file that grew after its length
 // was taken).
 constexpr std::size_t read_piece = 64 * 1024;
-
-// Fills buffer from fd as far as the file goes: the bytes read, or -1 (errno set).
-ssize_t read_full(int fd, std::uint8_t *buffer, std::size_t size)
-{
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::read(fd, buffer + filled, size - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(filled);
-}
 
 struct fd_closer {
     int fd;
@@ -156,7 +139,7 @@ tape_open_status tape_image_file::open(const std::string &path, tape_open_from f
 
     // The header alone first: nothing more is read of a file that is refused.
     std::vector<std::uint8_t> head(tape_header_size);
-    const ssize_t got = read_full(file.fd, head.data(), head.size());
+    const ssize_t got = fd_read_full(file.fd, head.data(), head.size());
     if (got < 0)
         return fail_system(errno);
     head.resize(static_cast<std::size_t>(got));
@@ -179,7 +162,7 @@ tape_open_status tape_image_file::open(const std::string &path, tape_open_from f
             const std::size_t at = held_.size();
             const std::size_t room = held_.capacity() > at ? held_.capacity() - at : read_piece;
             held_.resize(at + room);
-            const ssize_t piece = read_full(file.fd, held_.data() + at, room);
+            const ssize_t piece = fd_read_full(file.fd, held_.data() + at, room);
             if (piece < 0)
                 return fail_system(errno);
             held_.resize(at + static_cast<std::size_t>(piece));

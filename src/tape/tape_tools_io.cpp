@@ -1,16 +1,15 @@
 // File access shared by the tape tools.
 #include "tape/tape_tools_io.h"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
 
+#include "shell/fd_read.h"
 #include "shell/i18n.h"
 #include "tape/tape_format.h"
 
@@ -31,34 +30,22 @@ bool stretch_inside(const tape_source &source, long start, long length)
 bool tape_source_open(const std::string &path, tape_source &source)
 {
     // Opened without waiting: a FIFO at the tape's name (a tape that never ends) is refused at
-    // once instead of holding the tool until someone writes into it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        source.reason = g_strerror(errno);
+    // once instead of holding the tool until someone writes into it. The tools seek to the
+    // report's offsets: only a regular file has them.
+    const fd_regular opened = fd_open_regular(path.c_str());
+    if (opened.fd < 0) {
+        source.reason = opened.error != 0 ? g_strerror(opened.error) : _("not a regular file");
         return false;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        source.reason = g_strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        // The tools seek to the report's offsets: only a regular file has them.
-        source.reason = S_ISDIR(st.st_mode) ? g_strerror(EISDIR) : _("not a regular file");
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    tape_file_handle file(::fdopen(fd, "rb"));
+    tape_file_handle file(::fdopen(opened.fd, "rb"));
     if (!file) {
         source.reason = g_strerror(errno);
-        ::close(fd);
+        ::close(opened.fd);
         return false;
     }
     source.file = std::move(file);
     source.path = path;
-    source.length = static_cast<long>(st.st_size);
+    source.length = static_cast<long>(opened.size);
     source.reason.clear();
     return true;
 }
