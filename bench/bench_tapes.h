@@ -1,8 +1,8 @@
 // Synthetic tape images for the benchmarks; the ones made to be hard on the tape tools are in
-// tests/unit/tape_format/adversarial_tapes.h.
+// tests/support/adversarial_tapes.h.
 #pragma once
 
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 
 #include <cstdint>
 #include <random>

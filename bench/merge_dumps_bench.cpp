@@ -1,6 +1,6 @@
 // Merging three dumps of a 20 MB tape: every file damaged somewhere on each dump, so that each
 // block is taken from another dump or voted, and every damaged copy of the base rerecorded.
-#include "tape/cbm_rom_encode.h"
+#include "codec/cbm_rom_encode.h"
 #include "tape/merge_dumps.h"
 #include "tape/merge_dumps_write.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "prg/prg_list_ui.h"
-#include "shell/app_state.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/ui_helpers.h"
 
 namespace
 {

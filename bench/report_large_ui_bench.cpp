@@ -16,12 +16,12 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/unit/tape_format/adversarial_tapes.h"
+#include "adversarial_tapes.h"
 #include "console/console_run_ui.h"
 #include "report/report_model.h"
-#include "shell/app_state.h"
+#include "common/app_state.h"
 #include "shell/startup.h"
-#include "shell/ui_helpers.h"
+#include "common/ui_helpers.h"
 
 namespace {
 

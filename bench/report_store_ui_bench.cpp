@@ -12,9 +12,9 @@
 #include <string>
 
 #include "report/report_model.h"
-#include "shell/app_state.h"
+#include "common/app_state.h"
 #include "shell/startup.h"
-#include "shell/ui_helpers.h"
+#include "common/ui_helpers.h"
 
 #include "bench_reports.h"
 

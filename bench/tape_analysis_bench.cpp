@@ -1,7 +1,7 @@
 // Laying out a large tape image for the analysis plot.
 #include "tape/tape_analysis.h"
 
-#include "../tests/unit/tape_format/adversarial_tapes.h"
+#include "adversarial_tapes.h"
 #include "bench_tapes.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The scanners on tapes made to be hard on them: each must keep its speed (bytes of image per
 // second) on every one of them. The analysis layout is timed on them in tape_analysis_bench.
-#include "../tests/unit/tape_format/adversarial_tapes.h"
+#include "adversarial_tapes.h"
 
-#include "tape/cbm_rom_scan.h"
-#include "tape/turbotape_scan.h"
+#include "codec/cbm_rom_scan.h"
+#include "codec/turbotape_scan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Scanning a 20 MB tape image of ROM-format files (also as half waves), and walking its pulses; and the tape the
 // stand-in console's Test is timed on: ten programs of 50 000 bytes, 20.4 MB as a TAP.
-#include "tape/cbm_rom_encode.h"
-#include "tape/cbm_rom_scan.h"
-#include "tape/turbotape_scan.h"
+#include "codec/cbm_rom_encode.h"
+#include "codec/cbm_rom_scan.h"
+#include "codec/turbotape_scan.h"
 
 #include <benchmark/benchmark.h>
 

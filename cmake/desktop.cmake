@@ -8,12 +8,12 @@ set(DORVANEFE_MIME_TAP application/x-commodore-tap)
 set(DORVANEFE_MIME_DMP application/x-dc2n-dump)
 
 # Their signatures, as the tape codec reads them, for the MIME magic.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/tape/tape_format.h signature_lines
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/codec/tape_format.h signature_lines
      REGEX "^constexpr char tape_signature_(c64|c16|dmp)\\[\\] = \"[^\"]+\";")
 foreach(kind c64 c16 dmp)
   string(TOUPPER ${kind} upper)
   if(NOT signature_lines MATCHES "tape_signature_${kind}\\[\\] = \"([^\"]+)\"")
-    message(FATAL_ERROR "src/tape/tape_format.h: no tape_signature_${kind} for the MIME magic")
+    message(FATAL_ERROR "src/codec/tape_format.h: no tape_signature_${kind} for the MIME magic")
   endif()
   set(DORVANEFE_SIGNATURE_${upper} "${CMAKE_MATCH_1}")
 endforeach()

@@ -5,7 +5,7 @@
 #include "harness_support.h"
 
 #include "tape/tape_analysis.h"
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 
 namespace
 {

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "folder_files.h"
-#include "shell/fd_write.h"
-#include "shell/file_writer.h"
+#include "common/fd_write.h"
+#include "common/file_writer.h"
 
 namespace
 {

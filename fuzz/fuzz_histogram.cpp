@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "tape/cbm_rom_format.h"
-#include "tape/tape_format.h"
+#include "codec/cbm_rom_format.h"
+#include "codec/tape_format.h"
 #include "tape/tape_histogram.h"
 
 namespace

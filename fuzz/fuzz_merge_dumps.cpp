@@ -30,10 +30,10 @@
 #include <array>
 #include <set>
 
-#include "tape/cbm_rom_encode.h"
-#include "tape/cbm_rom_format.h"
+#include "codec/cbm_rom_encode.h"
+#include "codec/cbm_rom_format.h"
 #include "tape/merge_dumps_write.h"
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 
 namespace
 {

@@ -14,10 +14,10 @@
 #include <set>
 
 #include "report/report_parse.h"
-#include "shell/text_printf.h"
+#include "common/text_printf.h"
 #include "tape/cbm_repair.h"
 #include "tape/tape_editor.h"
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 #include "tape/tape_report_check.h"
 #include "tape/tape_split.h"
 

@@ -2,7 +2,7 @@
 #include "fuzz_targets.h"
 #include "scan_checks.h"
 
-#include "tape/turbotape_scan.h"
+#include "codec/turbotape_scan.h"
 
 int fuzz_rom_scan(const std::uint8_t *data, std::size_t size)
 {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "tape/tape_format.h"
-#include "tape/tape_image_file.h"
+#include "codec/tape_format.h"
+#include "codec/tape_image_file.h"
 
 namespace
 {

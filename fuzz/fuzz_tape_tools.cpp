@@ -22,7 +22,7 @@
 
 #include "console_report.h"
 #include "report/report_parse.h"
-#include "shell/text_printf.h"
+#include "common/text_printf.h"
 #include "tape/cbm_repair.h"
 #include "tape/tape_editor.h"
 #include "tape/tape_split.h"

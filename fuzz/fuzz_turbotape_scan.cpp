@@ -2,8 +2,8 @@
 #include "fuzz_targets.h"
 #include "scan_checks.h"
 
-#include "tape/turbotape_format.h"
-#include "tape/turbotape_scan.h"
+#include "codec/turbotape_format.h"
+#include "codec/turbotape_scan.h"
 
 int fuzz_turbotape_scan(const std::uint8_t *data, std::size_t size)
 {

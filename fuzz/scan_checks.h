@@ -6,9 +6,9 @@
 
 #include "half_wave_tape.h"
 #include "harness_support.h"
-#include "tape/cbm_rom_format.h"
-#include "tape/cbm_rom_scan.h"
-#include "tape/tape_format.h"
+#include "codec/cbm_rom_format.h"
+#include "codec/cbm_rom_scan.h"
+#include "codec/tape_format.h"
 
 inline bool fuzz_is_copy(const cbm_tape_entry &e)
 {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 
 #include "console/console_run_ui.h"
 #include "console/console_worker.h"
-#include "shell/app_state.h"
-#include "shell/i18n.h"
-#include "shell/menus.h"
-#include "shell/ui_helpers.h"
-#include "tape/tape_format.h"
+#include "common/app_state.h"
+#include "common/i18n.h"
+#include "common/menus.h"
+#include "common/ui_helpers.h"
+#include "codec/tape_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_options.h"
+#include "options/console_options.h"
 #include "options/scanner_list.h"
 
 // Program path and option switches for operation op, each switch followed by one blank (the

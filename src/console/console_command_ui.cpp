@@ -5,8 +5,8 @@
 
 #include "options/scanner_list_ui.h"
 #include "options/scanner_store.h"
-#include "shell/app_state.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/ui_helpers.h"
 
 namespace {
 

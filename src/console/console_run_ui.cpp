@@ -19,11 +19,11 @@
 #include "console/report_plain.h"
 #include "prg/prg_list_ui.h"
 #include "report/report_model.h"
-#include "shell/app_state.h"
-#include "shell/i18n.h"
-#include "shell/menus.h"
-#include "shell/table_order.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/i18n.h"
+#include "common/menus.h"
+#include "common/table_order.h"
+#include "common/ui_helpers.h"
 #include "tape/cbm_repair_view.h"
 
 namespace {

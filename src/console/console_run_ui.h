@@ -3,8 +3,8 @@
 
 #include <gtk/gtk.h>
 
-#include "console/console_options.h"
-#include "shell/widget_builder.h"
+#include "options/console_options.h"
+#include "common/widget_builder.h"
 
 // Fills toolbar_main with Open, the five operations (one table of them) and Stop, and connects
 // them; Escape in the main window does what Stop does.

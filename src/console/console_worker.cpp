@@ -4,10 +4,10 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include "shell/app_state.h"
-#include "shell/file_writer.h"
-#include "shell/i18n.h"
-#include "shell/text_encoding.h"
+#include "common/app_state.h"
+#include "common/file_writer.h"
+#include "common/i18n.h"
+#include "common/text_encoding.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "shell/fd_read.h"
-#include "shell/i18n.h"
-#include "shell/text_encoding.h"
+#include "common/fd_read.h"
+#include "common/i18n.h"
+#include "common/text_encoding.h"
 
 namespace {
 

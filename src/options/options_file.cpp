@@ -3,7 +3,7 @@
 
 #include <glib/gstdio.h>
 
-#include "shell/file_writer.h"
+#include "common/file_writer.h"
 
 std::string options_path;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_options.h"
+#include "options/console_options.h"
 
 // The text of the options file: what Save writes for the given states (every line ends with a
 // newline), and, built from the same lines, the built-in default text.

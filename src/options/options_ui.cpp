@@ -8,9 +8,9 @@
 
 #include "options/options_file.h"
 #include "options/scanner_list_ui.h"
-#include "shell/app_state.h"
-#include "shell/i18n.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/i18n.h"
+#include "common/ui_helpers.h"
 
 namespace {
 

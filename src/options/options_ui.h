@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // Builds vbox_options_contents (the console options, the buttons and the console folder) and
 // connects its signals.

@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "shell/file_writer.h"
+#include "common/file_writer.h"
 
 bool scanner_id_protected(std::string_view loader_id)
 {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "options/scanner_store.h"
-#include "shell/app_state.h"
-#include "shell/i18n.h"
-#include "shell/menus.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/i18n.h"
+#include "common/menus.h"
+#include "common/ui_helpers.h"
 
 GtkListStore *scanner_store = nullptr;
 

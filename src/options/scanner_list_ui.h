@@ -6,7 +6,7 @@
 #include <string>
 
 #include "options/scanner_list.h"
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // Builds vbox_scanners (the list, the frequency threshold and the exclude option) and connects its signals.
 GtkWidget *scanners_page_build(widget_builder &b);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shell/i18n.h"
+#include "common/i18n.h"
 
 namespace
 {

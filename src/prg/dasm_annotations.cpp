@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "shell/i18n.h"
-#include "shell/text_printf.h"
+#include "common/i18n.h"
+#include "common/text_printf.h"
 
 namespace
 {

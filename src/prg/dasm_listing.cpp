@@ -8,8 +8,8 @@
 #include "prg/dasm_annotations.h"
 #include "prg/dasm_build.h"
 #include "prg/dasm_refine.h"
-#include "shell/i18n.h"
-#include "shell/text_printf.h"
+#include "common/i18n.h"
+#include "common/text_printf.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "shell/text_printf.h"
+#include "common/text_printf.h"
 
 namespace
 {

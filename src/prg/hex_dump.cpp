@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/i18n.h"
-#include "shell/text_printf.h"
+#include "common/i18n.h"
+#include "common/text_printf.h"
 
 namespace
 {

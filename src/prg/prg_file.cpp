@@ -6,7 +6,7 @@
 #include "prg/basic_listing.h"
 #include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
-#include "shell/i18n.h"
+#include "common/i18n.h"
 
 bool prg_file_load(const std::string &path, std::vector<std::uint8_t> &bytes, const prg_error_fn &error_cb)
 {

@@ -7,12 +7,12 @@
 #include "prg/basic_listing.h"
 #include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
-#include "shell/app_state.h"
-#include "shell/file_writer.h"
-#include "shell/i18n.h"
-#include "shell/menus.h"
-#include "shell/text_encoding.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/file_writer.h"
+#include "common/i18n.h"
+#include "common/menus.h"
+#include "common/text_encoding.h"
+#include "common/ui_helpers.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // Builds hpaned_prg_files (the list and the three views) and connects its signals.
 GtkWidget *prg_page_build(widget_builder &b);

@@ -11,7 +11,7 @@
 #include "report/report_model.h"
 #include "report/report_table.h"
 #include "report/text_width.h"
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 namespace {
 

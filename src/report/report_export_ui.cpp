@@ -8,12 +8,12 @@
 #include "report/report_html.h"
 #include "report/report_model.h"
 #include "report/report_view.h"
-#include "shell/app_state.h"
-#include "shell/file_writer.h"
-#include "shell/i18n.h"
-#include "shell/menus.h"
-#include "shell/text_encoding.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/file_writer.h"
+#include "common/i18n.h"
+#include "common/menus.h"
+#include "common/text_encoding.h"
+#include "common/ui_helpers.h"
 
 namespace {
 

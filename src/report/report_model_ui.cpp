@@ -15,9 +15,9 @@
 #include "report/report_columns.h"
 #include "report/report_table.h"
 #include "report/report_view.h"
-#include "shell/app_state.h"
-#include "shell/i18n.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/i18n.h"
+#include "common/ui_helpers.h"
 
 GtkListStore *file_list_store = nullptr;
 

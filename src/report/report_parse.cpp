@@ -13,10 +13,10 @@
 
 #include <unistd.h>
 
-#include "shell/fd_read.h"
-#include "shell/i18n.h"
-#include "shell/text_encoding.h"
-#include "tape/tape_format.h"
+#include "common/fd_read.h"
+#include "common/i18n.h"
+#include "common/text_encoding.h"
+#include "codec/tape_format.h"
 
 namespace {
 

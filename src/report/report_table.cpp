@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "shell/text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

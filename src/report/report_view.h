@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // Builds notebook_report with its three pages (report_page) and connects their signals.
 GtkWidget *report_page_build(widget_builder &b);

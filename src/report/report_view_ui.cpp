@@ -9,10 +9,10 @@
 #include "report/layout_bar.h"
 #include "report/report_columns.h"
 #include "report/report_model.h"
-#include "shell/app_state.h"
-#include "shell/i18n.h"
-#include "shell/menus.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/i18n.h"
+#include "common/menus.h"
+#include "common/ui_helpers.h"
 #include "tape/analysis_view.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/text_encoding.h"
+#include "common/text_encoding.h"
 
 namespace {
 

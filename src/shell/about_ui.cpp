@@ -3,13 +3,13 @@
 
 #include "report/report_model.h"
 #include "shell/about_pictures.h"
-#include "shell/app_state.h"
-#include "shell/i18n.h"
+#include "common/app_state.h"
+#include "common/i18n.h"
 #include "shell/main_window.h"
 #include "shell/release_notes.h"
-#include "shell/shell_logic.h"
-#include "shell/signal_handlers.h"
-#include "shell/ui_helpers.h"
+#include "common/shell_logic.h"
+#include "common/signal_handlers.h"
+#include "common/ui_helpers.h"
 
 #include <string_view>
 

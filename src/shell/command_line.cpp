@@ -1,8 +1,8 @@
 // The program's own command line.
 #include "shell/command_line.h"
 
-#include "shell/i18n.h"
-#include "shell/text_printf.h"
+#include "common/i18n.h"
+#include "common/text_printf.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The release notes: this program's own change history.
 #include "shell/release_notes.h"
 
-#include "shell/i18n.h"
+#include "common/i18n.h"
 
 const char *release_notes_text()
 {

@@ -4,16 +4,16 @@
 // page also builds the "Show in graphical tape analysis tool" menus of the other views.
 #include "tape/analysis_view.h"
 
-#include "shell/app_state.h"
-#include "shell/file_writer.h"
-#include "shell/i18n.h"
-#include "shell/menus.h"
-#include "shell/text_encoding.h"
-#include "shell/text_printf.h"
-#include "shell/ui_helpers.h"
+#include "common/app_state.h"
+#include "common/file_writer.h"
+#include "common/i18n.h"
+#include "common/menus.h"
+#include "common/text_encoding.h"
+#include "common/text_printf.h"
+#include "common/ui_helpers.h"
 #include "tape/tape_analysis.h"
 #include "tape/tape_histogram.h"
-#include "tape/tape_image_file.h"
+#include "codec/tape_image_file.h"
 #include "tape/tape_tools_view.h"
 
 #include <cerrno>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // Builds the Tape Analysis tool page (hbox_tools_tape_analysis) and connects its signals.
 GtkWidget *analysis_page_build(widget_builder &b);

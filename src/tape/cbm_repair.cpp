@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/i18n.h"
-#include "tape/cbm_rom_format.h"
-#include "tape/tape_format.h"
+#include "common/i18n.h"
+#include "codec/cbm_rom_format.h"
+#include "codec/tape_format.h"
 #include "tape/tape_report_check.h"
 #include "tape/tape_tools_io.h"
 

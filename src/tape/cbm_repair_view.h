@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 #include "tape/cbm_repair.h"
 
 // Builds the CBM File Repair tool page (vbox_tools_cbm_file_repair) and connects its signals.

@@ -10,9 +10,9 @@
 
 #include <glib.h>
 
-#include "shell/i18n.h"
-#include "shell/text_encoding.h"
-#include "shell/text_printf.h"
+#include "common/i18n.h"
+#include "common/text_encoding.h"
+#include "common/text_printf.h"
 #include "tape/merge_dumps_vote.h"
 #include "tape/tape_tools_io.h"
 

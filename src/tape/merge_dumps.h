@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tape/cbm_rom_format.h"
-#include "tape/cbm_rom_scan.h"
-#include "tape/tape_format.h"
+#include "codec/cbm_rom_format.h"
+#include "codec/cbm_rom_scan.h"
+#include "codec/tape_format.h"
 
 // One dump as read: its bytes and what the ROM-loader reader found on it.
 struct merge_dump {

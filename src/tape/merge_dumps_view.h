@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // Builds the Merge Dumps tool page (vbox_tools_merge_dumps) and connects its signals.
 GtkWidget *merge_dumps_page_build(widget_builder &b);

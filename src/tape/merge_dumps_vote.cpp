@@ -1,7 +1,7 @@
 // Merge Dumps: the decision of one block from all its copies.
 #include "tape/merge_dumps_vote.h"
 
-#include "tape/cbm_rom_format.h"
+#include "codec/cbm_rom_format.h"
 
 #include <algorithm>
 #include <array>

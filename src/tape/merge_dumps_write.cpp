@@ -6,10 +6,10 @@
 
 #include <new>
 
-#include "shell/i18n.h"
-#include "shell/text_printf.h"
-#include "tape/cbm_rom_encode.h"
-#include "tape/cbm_rom_format.h"
+#include "common/i18n.h"
+#include "common/text_printf.h"
+#include "codec/cbm_rom_encode.h"
+#include "codec/cbm_rom_format.h"
 #include "tape/tape_tools_io.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/file_writer.h"
+#include "common/file_writer.h"
 #include "tape/merge_dumps.h"
 
 // "merged_" and the base's name, beside the base.

@@ -1,7 +1,7 @@
 // Layout of a tape image's pulses into plot lines for the graphical tape analysis.
 #pragma once
 
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "shell/i18n.h"
-#include "tape/tape_format.h"
+#include "common/i18n.h"
+#include "codec/tape_format.h"
 #include "tape/tape_report_check.h"
 #include "tape/tape_tools_io.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // Builds the Tape Editor tool page (hbox_tools_tape_editor) and connects its signals.
 GtkWidget *tape_editor_page_build(widget_builder &b);

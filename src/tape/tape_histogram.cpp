@@ -2,8 +2,8 @@
 // caption and bar geometry of the histogram.
 #include "tape/tape_histogram.h"
 
-#include "shell/i18n.h"
-#include "shell/text_printf.h"
+#include "common/i18n.h"
+#include "common/text_printf.h"
 
 #include <algorithm>
 #include <cmath>

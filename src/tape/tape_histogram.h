@@ -3,8 +3,8 @@
 // the counts; the speed deviation they imply; and the caption that tells all this.
 #pragma once
 
-#include "tape/cbm_rom_format.h"
-#include "tape/tape_format.h"
+#include "codec/cbm_rom_format.h"
+#include "codec/tape_format.h"
 
 #include <array>
 #include <cstdint>

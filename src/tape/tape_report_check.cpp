@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "shell/i18n.h"
-#include "shell/text_printf.h"
-#include "tape/tape_format.h"
+#include "common/i18n.h"
+#include "common/text_printf.h"
+#include "codec/tape_format.h"
 #include "tape/tape_tools_io.h"
 
 std::optional<std::string> report_entries_check(std::span<const report_entry> rows, long tape_length)

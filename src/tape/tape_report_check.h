@@ -8,7 +8,7 @@
 #include <string>
 
 #include "report/report_entry.h"
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 
 struct tape_source;
 

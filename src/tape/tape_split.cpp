@@ -7,8 +7,8 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include "shell/i18n.h"
-#include "tape/tape_format.h"
+#include "common/i18n.h"
+#include "codec/tape_format.h"
 #include "tape/tape_report_check.h"
 #include "tape/tape_tools_io.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // Builds the Tape Split tool page (hbox_tools_file_split) and connects its signals.
 GtkWidget *tape_split_page_build(widget_builder &b);

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <new>
 
-#include "shell/fd_read.h"
-#include "shell/i18n.h"
-#include "tape/tape_format.h"
+#include "common/fd_read.h"
+#include "common/i18n.h"
+#include "codec/tape_format.h"
 
 namespace {
 

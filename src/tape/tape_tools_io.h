@@ -3,8 +3,8 @@
 // that never replace the source.
 #pragma once
 
-#include "shell/file_writer.h"
-#include "shell/text_printf.h"
+#include "common/file_writer.h"
+#include "common/text_printf.h"
 
 #include <cstdint>
 #include <cstdio>

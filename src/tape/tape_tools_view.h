@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "report/report_entry.h"
-#include "shell/widget_builder.h"
+#include "common/widget_builder.h"
 
 // The pages of notebook_tools, in order.
 enum class tools_page : int { tape_editor, tape_split, cbm_file_repair, tape_analysis, merge_dumps };

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tape/cbm_rom_encode.h"
+#include "codec/cbm_rom_encode.h"
 
 // A program of length bytes loading at load: byte i is i * step plus the length of the name, so
 // that the files of one tape differ and a misplaced byte shows.

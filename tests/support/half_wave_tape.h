@@ -4,7 +4,7 @@
 // the readers take them.
 #pragma once
 
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 
 #include <cstdint>
 #include <span>

@@ -2,7 +2,7 @@
 // operation tail that ends it.
 #pragma once
 
-#include "tape/cbm_rom_format.h"
+#include "codec/cbm_rom_format.h"
 
 #include <string>
 #include <vector>

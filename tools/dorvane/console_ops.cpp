@@ -1,8 +1,8 @@
 // Image loading, cleaning, conversion, audio and whole-file output of the stand-in console.
 #include "console_ops.h"
 
-#include "tape/cbm_rom_format.h"
-#include "tape/turbotape_format.h"
+#include "codec/cbm_rom_format.h"
+#include "codec/turbotape_format.h"
 
 #include <glib.h>
 

@@ -2,11 +2,11 @@
 // recording audio and writing output files whole or not at all.
 #pragma once
 
-#include "shell/file_writer.h"
-#include "tape/cbm_rom_scan.h"
-#include "tape/tape_format.h"
-#include "tape/tape_image_file.h"
-#include "tape/turbotape_scan.h"
+#include "common/file_writer.h"
+#include "codec/cbm_rom_scan.h"
+#include "codec/tape_format.h"
+#include "codec/tape_image_file.h"
+#include "codec/turbotape_scan.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 // Report texts and PRG extraction of the stand-in console.
 #include "console_report.h"
 
-#include "tape/cbm_rom_format.h"
+#include "codec/cbm_rom_format.h"
 
 #include <glib.h>
 

@@ -2,10 +2,10 @@
 // the PRG files taken from a tape's healthy copies.
 #pragma once
 
-#include "tape/cbm_rom_format.h"
-#include "tape/cbm_rom_scan.h"
-#include "tape/tape_format.h"
-#include "tape/turbotape_scan.h"
+#include "codec/cbm_rom_format.h"
+#include "codec/cbm_rom_scan.h"
+#include "codec/tape_format.h"
+#include "codec/turbotape_scan.h"
 
 #include <cstdint>
 #include <set>

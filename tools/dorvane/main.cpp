@@ -4,7 +4,7 @@
 #include "console_ops.h"
 #include "console_report.h"
 
-#include "tape/cbm_rom_scan.h"
+#include "codec/cbm_rom_scan.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>

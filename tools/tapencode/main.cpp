@@ -1,10 +1,10 @@
 // dorvane-tapencode: records PRG files on a TAP or DMP image the way the Commodore ROM
 // routines save them (or as Turbo Tape 250), optionally with faults, for test fixtures and
 // sample tapes.
-#include "shell/file_writer.h"
-#include "tape/cbm_rom_encode.h"
-#include "tape/tape_format.h"
-#include "tape/turbotape_encode.h"
+#include "common/file_writer.h"
+#include "codec/cbm_rom_encode.h"
+#include "codec/tape_format.h"
+#include "codec/turbotape_encode.h"
 
 #include <glib.h>
 

@@ -2,8 +2,8 @@
 #include "console_ops.h"
 #include "console_report.h"
 
-#include "tape/cbm_rom_encode.h"
-#include "tape/cbm_rom_format.h"
+#include "codec/cbm_rom_encode.h"
+#include "codec/cbm_rom_format.h"
 
 #include "half_wave_tape.h"
 

@@ -1,7 +1,7 @@
 // The built stand-in run as the front end runs it: in a console folder, with the composed
 // arguments, leaving its files where the front end looks for them.
 #include "report/report_parse.h"
-#include "tape/cbm_rom_encode.h"
+#include "codec/cbm_rom_encode.h"
 
 #include "half_wave_tape.h"
 #include "program_run.h"

@@ -2,8 +2,8 @@
 // PRG files taken from the healthy copies, and the batch report.
 #include "console_report.h"
 
-#include "tape/cbm_rom_encode.h"
-#include "tape/cbm_rom_format.h"
+#include "codec/cbm_rom_encode.h"
+#include "codec/cbm_rom_format.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "console_report.h"
 
 #include "report/report_parse.h"
-#include "tape/cbm_rom_encode.h"
-#include "tape/cbm_rom_format.h"
+#include "codec/cbm_rom_encode.h"
+#include "codec/cbm_rom_format.h"
 #include "tape/tape_split.h"
-#include "tape/turbotape_encode.h"
-#include "tape/turbotape_format.h"
+#include "codec/turbotape_encode.h"
+#include "codec/turbotape_format.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

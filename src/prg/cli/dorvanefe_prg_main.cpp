@@ -13,9 +13,9 @@
 #include "prg/basic_listing.h"
 #include "prg/dasm_listing.h"
 #include "prg/hex_dump.h"
-#include "shell/cli_input.h"
-#include "shell/cli_output.h"
-#include "shell/i18n.h"
+#include "common/cli_input.h"
+#include "common/cli_output.h"
+#include "common/i18n.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "shell/cli_output.h"
-#include "shell/file_writer.h"
-#include "shell/i18n.h"
+#include "common/cli_output.h"
+#include "common/file_writer.h"
+#include "common/i18n.h"
 #include "tape/cli/tape_cli.h"
 #include "tape/cli/tape_cli_histogram.h"
 #include "tape/cli/tape_tools_commands.h"

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "shell/cli_output.h"
-#include "shell/i18n.h"
+#include "common/cli_output.h"
+#include "common/i18n.h"
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/tape_editor.h"
 #include "tape/tape_tools_io.h"

@@ -1,6 +1,6 @@
 // dorvanefe-tape merge: Merge Dumps for a terminal.
-#include "shell/cli_output.h"
-#include "shell/i18n.h"
+#include "common/cli_output.h"
+#include "common/i18n.h"
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/merge_dumps_write.h"
 

@@ -1,6 +1,6 @@
 // dorvanefe-tape repair: CBM File Repair on a console report, every region fixed.
-#include "shell/cli_output.h"
-#include "shell/i18n.h"
+#include "common/cli_output.h"
+#include "common/i18n.h"
 #include "tape/cbm_repair.h"
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/tape_tools_io.h"

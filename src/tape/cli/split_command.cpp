@@ -1,6 +1,6 @@
 // dorvanefe-tape split: Tape Split on a console report, at the split points its analysis finds.
-#include "shell/cli_output.h"
-#include "shell/i18n.h"
+#include "common/cli_output.h"
+#include "common/i18n.h"
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/tape_split.h"
 

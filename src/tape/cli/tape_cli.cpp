@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "shell/cli_output.h"
+#include "common/cli_output.h"
 
 const std::string *tape_cli_line::option(std::string_view name) const
 {

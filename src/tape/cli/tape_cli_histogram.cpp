@@ -3,11 +3,11 @@
 // the ROM loader's peaks and the speed deviation.
 #include "tape/cli/tape_cli_histogram.h"
 
-#include "shell/cli_output.h"
-#include "shell/i18n.h"
+#include "common/cli_output.h"
+#include "common/i18n.h"
 #include "tape/cli/tape_cli.h"
 #include "tape/tape_histogram.h"
-#include "tape/tape_image_file.h"
+#include "codec/tape_image_file.h"
 
 #include <charconv>
 #include <optional>

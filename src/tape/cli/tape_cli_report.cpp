@@ -2,9 +2,9 @@
 // describe it, the folder they write into and how they tell a failure.
 #include <glib.h>
 
-#include "shell/cli_output.h"
-#include "shell/i18n.h"
-#include "shell/shell_logic.h"
+#include "common/cli_output.h"
+#include "common/i18n.h"
+#include "common/shell_logic.h"
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/tape_report_check.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "report/report_parse.h"
-#include "shell/cli_output.h"
+#include "common/cli_output.h"
 #include "tape/cli/tape_cli.h"
 #include "tape/tape_tools_io.h"
 

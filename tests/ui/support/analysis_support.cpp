@@ -5,7 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "tape/analysis_view.h"
-#include "tape/tape_format.h"
+#include "codec/tape_format.h"
 #include "ui_support.h"
 
 namespace ui {

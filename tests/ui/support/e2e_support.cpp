@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "shell/app_state.h"
+#include "common/app_state.h"
 #include "ui_support.h"
 
 namespace e2e {

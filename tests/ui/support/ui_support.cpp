@@ -1,9 +1,9 @@
 // Helpers for the UI tests (see ui_support.h).
 #include "ui_support.h"
 
-#include "shell/app_state.h"
+#include "common/app_state.h"
 #include "shell/startup.h"
-#include "shell/ui_helpers.h"
+#include "common/ui_helpers.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/console_command.h"
-#include "shell/app_state.h"
-#include "shell/file_writer.h"
+#include "common/app_state.h"
+#include "common/file_writer.h"
 #include "small_fs.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "save_destinations.h"
-#include "shell/file_writer.h"
+#include "common/file_writer.h"
 #include "scratch_dir.h"
 #include "small_fs.h"
 

@@ -9,7 +9,7 @@
 
 #include "save_destinations.h"
 #include "scratch_dir.h"
-#include "shell/file_writer.h"
+#include "common/file_writer.h"
 #include "small_fs.h"
 
 TEST(scanner_line_parse, lines_of_the_file)
