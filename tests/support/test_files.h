@@ -44,14 +44,17 @@ inline const std::string file_missing = "<missing>";
 // The bytes of the file at path, or file_missing.
 inline std::string read_file(const std::string &path) { return file_text(path).value_or(file_missing); }
 
-// The bytes of the file at path; empty when it cannot be read.
-inline std::vector<std::uint8_t> read_bytes(const std::string &path)
+// The bytes of the file at path; nullopt when it cannot be read.
+inline std::optional<std::vector<std::uint8_t>> file_bytes(const std::string &path)
 {
     const std::optional<std::string> text = file_text(path);
     if (!text)
-        return {};
+        return std::nullopt;
     return std::vector<std::uint8_t>(text->begin(), text->end());
 }
+
+// The bytes of the file at path; empty when it cannot be read.
+inline std::vector<std::uint8_t> read_bytes(const std::string &path) { return file_bytes(path).value_or(std::vector<std::uint8_t>{}); }
 
 // Writes bytes to path in place: an existing file keeps its mode, and a link at the name is
 // followed. A write that fails is a test failure naming the path.
