@@ -5,6 +5,9 @@
 #include <glib/gstdio.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -43,4 +46,19 @@ inline std::vector<std::string> writer_leftovers(const std::string &folder)
         if (!name.empty() && name[0] == '.')
             left.push_back(name);
     return left;
+}
+
+// Removes a folder with everything in it, also where a test took the write permission away.
+inline void folder_remove_tree(const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::remove_all(folder, error) != static_cast<std::uintmax_t>(-1) && !error)
+        return;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory(error))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(folder, error);
 }

@@ -4,8 +4,10 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -15,7 +17,7 @@
 
 #include "folder_files.h"
 
-// A fresh folder under the build tree, removed with its files at the end of the test. The
+// A fresh folder under the build tree, removed with everything in it at the end of the test. The
 // prefix of its name tells which tests left it behind when a run is cut short.
 class scratch_dir {
 public:
@@ -24,17 +26,28 @@ public:
         std::string templ = std::string(TEST_BINARY_DIR) + "/" + prefix + "-XXXXXX";
         gchar *made = g_mkdtemp(templ.data());
         path_ = made ? made : "";
+        if (path_.empty())
+            ADD_FAILURE() << "cannot make a folder " << templ << ": " << g_strerror(errno);
     }
+    // Everything in it goes too: the folders a test made inside, and those it made read-only.
     ~scratch_dir()
     {
-        folder_empty(path_);
-        g_rmdir(path_.c_str());
+        if (!path_.empty())
+            folder_remove_tree(path_);
     }
     scratch_dir(const scratch_dir &) = delete;
     scratch_dir &operator=(const scratch_dir &) = delete;
 
     const std::string &path() const { return path_; }
     std::string file(const std::string &name) const { return path_ + "/" + name; }
+    // A new folder of that name in it (a test failure when it cannot be made); its path.
+    std::string folder(const std::string &name) const
+    {
+        const std::string made = file(name);
+        if (g_mkdir_with_parents(made.c_str(), 0755) != 0)
+            ADD_FAILURE() << "cannot make a folder " << made << ": " << g_strerror(errno);
+        return made;
+    }
 
     std::string write(const std::string &name, const std::vector<std::uint8_t> &content) const
     {

@@ -6,6 +6,7 @@
 #include "codec/cbm_rom_format.h"
 
 #include "half_wave_tape.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -191,9 +192,10 @@ TEST(console_record, audio_files_hold_the_tape_at_44100_hz)
             cycles += p.units * 8ull;
         seconds = static_cast<double>(cycles) / 985248;
     }
+    const scratch_dir dir("console-record");
     for (bool wav : {true, false}) {
         for (bool sine : {false, true}) {
-            const std::string path = std::string(TEST_BINARY_DIR) + "/console_record_test.audio";
+            const std::string path = dir.file("record.audio");
             file_writer out(path);
             ASSERT_TRUE(console_record(source, out, wav, sine) && out.commit()) << out.message();
             std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,8 @@
 
 #include "half_wave_tape.h"
 #include "program_run.h"
+#include "scratch_dir.h"
+#include "test_files.h"
 #include "small_fs.h"
 
 #include <glib.h>
@@ -35,9 +37,7 @@ class console_program : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root_ = fs::path(TEST_BINARY_DIR) / "standin_test" / name;
-        fs::remove_all(root_);
+        root_ = root_dir_.path();
         console_ = root_ / "console";
         tapes_ = root_ / "tapes with \"quotes\" & $dollar";
         fs::create_directories(console_);
@@ -86,23 +86,7 @@ class console_program : public ::testing::Test
         return path;
     }
 
-    static void write_bytes(const fs::path &path, const std::vector<std::uint8_t> &bytes)
-    {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-    }
-
-    static std::vector<std::uint8_t> read_bytes(const fs::path &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    static std::string read_file(const fs::path &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
+    scratch_dir root_dir_{"standin"};
     fs::path root_, console_, tapes_;
 };
 

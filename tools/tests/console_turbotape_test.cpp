@@ -11,6 +11,9 @@
 #include "codec/turbotape_encode.h"
 #include "codec/turbotape_format.h"
 
+#include "scratch_dir.h"
+#include "test_files.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -59,17 +62,6 @@ std::vector<std::string> types_of(const std::vector<report_entry> &rows)
     for (const report_entry &r : rows)
         types.push_back(r.type_descriptor.value_or(""));
     return types;
-}
-
-std::string read_file(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path &path, const std::vector<std::uint8_t> &bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
 }
 
 } // namespace
@@ -183,15 +175,15 @@ TEST(console_turbotape, clean_rewrites_turbo_blocks_with_ideal_pulses)
 // piece is a tape the stand-in reads whole, giving its program back.
 TEST(console_turbotape, a_tape_of_two_turbo_programs_splits_into_two_tapes_that_read_whole)
 {
-    const fs::path root = fs::path(TEST_BINARY_DIR) / "standin_test" / "turbotape_split";
-    fs::remove_all(root);
+    const scratch_dir root_dir("standin-turbotape-split");
+    const fs::path root = root_dir.path();
     const fs::path console = root / "console";
     const fs::path tapes = root / "tapes";
     fs::create_directories(console);
     fs::create_directories(tapes);
     const cbm_file files[] = {make_file("FIRST", 0x0801, 200, 4), make_file("SECOND", 0x2000, 90, 5)};
-    write_file(tapes / "first.prg", files[0].prg);
-    write_file(tapes / "second.prg", files[1].prg);
+    write_bytes(tapes / "first.prg", files[0].prg);
+    write_bytes(tapes / "second.prg", files[1].prg);
 
     const auto run = [&console](std::vector<std::string> args) {
         std::vector<char *> argv;

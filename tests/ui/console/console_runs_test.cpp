@@ -46,23 +46,6 @@ const char *const seven_controls[] = {
     "toolbutton_clean", "menutoolbutton_convert", "menutoolbutton_recordaudio",
 };
 
-std::string join(const std::string &folder, const std::string &name)
-{
-    gchar *path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
-    std::string result(path);
-    g_free(path);
-    return result;
-}
-
-std::string read_file(const std::string &path)
-{
-    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
-        return "<missing>";
-    return ui::read_file(path);
-}
-
-void write_file(const std::string &path, const std::string &bytes) { ui::write_file(path, bytes); }
-
 GtkWidget *widget(const char *name) { return ui::w(name); }
 std::string view_text(const char *name) { return ui::text_view_text(name); }
 void view_set_text(const char *name, const std::string &text) { ui::text_view_set_text(name, text); }
@@ -115,21 +98,12 @@ struct console_environment : public ::testing::Environment {
         tapes_dir = join(root, "tapes");
         g_mkdir(console_dir.c_str(), 0700);
         g_mkdir(tapes_dir.c_str(), 0700);
-        write_file(join(console_dir, "dorvane"), fake_console);
-        g_chmod(join(console_dir, "dorvane").c_str(), 0755);
+        write_program(join(console_dir, "dorvane"), fake_console);
         ui::start_options options;
         options.console_dir = console_dir;
         // The file chooser keeps its recently used list under the data folder.
         options.env = {{"TAPHOME", std::nullopt}, {"XDG_DATA_HOME", root}};
         ui::start_app(options);
-    }
-
-    void TearDown() override
-    {
-        gchar *command = g_strdup_printf("rm -rf '%s'", root.c_str());
-        if (system(command) != 0)
-            ADD_FAILURE() << "could not remove " << root;
-        g_free(command);
     }
 };
 std::string console_environment::root;
@@ -626,17 +600,6 @@ struct open_answer {
     bool answered = false;
 };
 
-GtkWidget *visible_file_dialog()
-{
-    GList *windows = gtk_window_list_toplevels();
-    GtkWidget *dialog = nullptr;
-    for (GList *l = windows; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            dialog = GTK_WIDGET(l->data);
-    g_list_free(windows);
-    return dialog;
-}
-
 std::vector<std::string> strip_values(GtkFileChooser *chooser)
 {
     std::vector<std::string> values;
@@ -663,7 +626,7 @@ bool selected_is(GtkFileChooser *chooser, const std::string &path)
 gboolean answer_open_dialog(gpointer data)
 {
     auto *a = static_cast<open_answer *>(data);
-    GtkWidget *dialog = visible_file_dialog();
+    GtkWidget *dialog = ui::file_dialog_shown();
     if (!dialog)
         return TRUE;
     GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
@@ -801,7 +764,7 @@ GtkWidget *find_descendant(GtkWidget *widget, const std::function<bool(GtkWidget
 gboolean answer_from_recent(gpointer data)
 {
     auto *a = static_cast<recent_answer *>(data);
-    GtkWidget *dialog = visible_file_dialog();
+    GtkWidget *dialog = ui::file_dialog_shown();
     if (!dialog)
         return TRUE;
     GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);

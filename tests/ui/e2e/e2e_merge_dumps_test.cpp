@@ -78,7 +78,7 @@ std::optional<std::uint32_t> cell_colour(int row, int column)
 
 TEST(e2e_merge_dumps, attach_add_two_dumps_analyze_write_and_read_the_merged_tape_back)
 {
-    if (!g_file_test(standin.c_str(), G_FILE_TEST_IS_EXECUTABLE))
+    if (!standin_built())
         GTEST_SKIP() << "the stand-in console is not built: " << standin;
     env();
     // The other two dumps in a folder of their own, where the chooser takes them together.

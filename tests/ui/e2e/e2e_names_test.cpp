@@ -39,16 +39,9 @@ const folders &env()
 
 std::string log_text() { return ui::text_view_text("textview_log"); }
 
-class e2e_names : public ::testing::Test {
+class e2e_names : public fixture {
 protected:
-    void SetUp() override
-    {
-        if (!g_file_test(standin.c_str(), G_FILE_TEST_IS_EXECUTABLE))
-            GTEST_SKIP() << "the stand-in console is not built: " << standin;
-        env();
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_doprg")), TRUE);
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_redirect_console_output")), TRUE);
-    }
+    e2e_names() : fixture(env) {}
 };
 
 TEST_F(e2e_names, every_operation_works_on_a_tape_with_an_awkward_name_in_an_awkward_folder)

@@ -79,16 +79,14 @@ int list_rows() { return static_cast<int>(report_entries_collect().size()); }
 
 std::vector<std::string> prg_rows() { return ui::column_texts("treeview_prgfiles", 0); }
 
-class e2e_operations : public ::testing::Test {
+class e2e_operations : public fixture {
 protected:
+    e2e_operations() : fixture(env) {}
     void SetUp() override
     {
-        if (!g_file_test(standin.c_str(), G_FILE_TEST_IS_EXECUTABLE))
-            GTEST_SKIP() << "the stand-in console is not built: " << standin;
-        env();
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_doprg")), TRUE);
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_redirect_console_output")), TRUE);
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_move_files_after_clean")), FALSE);
+        fixture::SetUp();
+        if (!IsSkipped())
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_move_files_after_clean")), FALSE);
     }
 };
 

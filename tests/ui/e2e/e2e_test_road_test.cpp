@@ -229,16 +229,9 @@ bool screenshot(const std::string &name)
     return ui::save_screenshot(ui::w("mainwindow"), join(screenshots, name));
 }
 
-class e2e_test_road : public ::testing::Test {
+class e2e_test_road : public fixture {
 protected:
-    void SetUp() override
-    {
-        if (!g_file_test(standin.c_str(), G_FILE_TEST_IS_EXECUTABLE))
-            GTEST_SKIP() << "the stand-in console is not built: " << standin;
-        env();
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_doprg")), TRUE);
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_redirect_console_output")), TRUE);
-    }
+    e2e_test_road() : fixture(env) {}
 };
 
 TEST_F(e2e_test_road, test_of_a_sample_fills_every_report_view_and_the_prg_list)
@@ -481,16 +474,10 @@ TEST_F(e2e_test_road, tools_refuse_a_dump_and_work_on_its_cleaned_tape)
 
     // The analysis of a report row now reads the cleaned tape.
     show_interactive_report();
-    GtkTreePath *path = gtk_tree_path_new_from_indices(0, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui::w("treeview_file_list")), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
     ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
     });
-    ui::send_button_press(ui::w("treeview_file_list"), 3, 20, 5);
-    ASSERT_TRUE(ui::pump_until([] { return ui::popup_menu_shown() != nullptr; }));
-    ui::click(ui::registered(ui::popup_menu_shown(), "popupmenu_report_show_in_graphical_tape_analysis_tool"));
-    ui::close_popup_menus();
+    ASSERT_NO_FATAL_FAILURE(ui::report_row_show_in_analysis(0));
     EXPECT_TRUE(ui::pump_until([&] { return analysis_status().parsed_path == cleaned; }));
     EXPECT_EQ(ui::read_file(tape), ui::read_file(join(samples, "hello-basic.dmp")));
 }
@@ -801,17 +788,11 @@ TEST_F(e2e_test_road, report_row_opens_the_tape_analysis_at_its_entry)
     const std::string tape = sample_copy("sys-demo.tap");
     drop_and_test(tape);
     show_interactive_report();
-    GtkTreePath *path = gtk_tree_path_new_from_indices(3, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui::w("treeview_file_list")), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
 
     ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
     });
-    ui::send_button_press(ui::w("treeview_file_list"), 3, 20, 5);
-    ASSERT_TRUE(ui::pump_until([] { return ui::popup_menu_shown() != nullptr; }));
-    ui::click(ui::registered(ui::popup_menu_shown(), "popupmenu_report_show_in_graphical_tape_analysis_tool"));
-    ui::close_popup_menus();
+    ASSERT_NO_FATAL_FAILURE(ui::report_row_show_in_analysis(3));
     ASSERT_TRUE(ui::pump_until([&] { return analysis_status().laid_out && analysis_status().parsed_path == tape; }));
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_main"))), 4);
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_tools"))), 3);

@@ -34,31 +34,6 @@ constexpr const char *fake_console = "#!/bin/sh\n"
                                      "printf 'Report\\n' > dvreport.txt\n"
                                      "exit 0\n";
 
-std::string join(const std::string &folder, const std::string &name)
-{
-    gchar *path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
-    std::string result(path);
-    g_free(path);
-    return result;
-}
-
-std::string read_file(const std::string &path)
-{
-    gchar *contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
-        return "<missing>";
-    std::string result(contents, length);
-    g_free(contents);
-    return result;
-}
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr))
-        << path;
-}
-
 std::span<const std::uint8_t> as_bytes(const std::string &text)
 {
     return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
@@ -412,8 +387,7 @@ struct prg_environment : public ::testing::Environment {
         root = ui::make_temp_dir("prg_list");
         console_dir = join(root, "console");
         g_mkdir(console_dir.c_str(), 0700);
-        write_file(join(console_dir, "dorvane"), fake_console);
-        g_chmod(join(console_dir, "dorvane").c_str(), 0755);
+        write_program(join(console_dir, "dorvane"), fake_console);
         write_file(join(root, "tape.tap"), "C64-TAPE-RAW\x01");
         hello_basic = read_file(std::string(TEST_DATA_DIR) + "/prg-hello-basic.prg");
         screen_codes = read_file(std::string(TEST_DATA_DIR) + "/prg-screen-codes.prg");
@@ -443,14 +417,6 @@ struct prg_environment : public ::testing::Environment {
         ui::watch_file_dialogs();
         gtk_widget_show(app_state.main_window);
         gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("notebook_main")), 3);
-    }
-
-    void TearDown() override
-    {
-        gchar *command = g_strdup_printf("rm -rf '%s'", root.c_str());
-        if (system(command) != 0)
-            ADD_FAILURE() << "could not remove " << root;
-        g_free(command);
     }
 };
 std::string prg_environment::root;

@@ -50,4 +50,19 @@ void analysis_plot_settled()
     pump_display();
 }
 
+void report_row_show_in_analysis(int index)
+{
+    GtkTreeView *list = GTK_TREE_VIEW(w("treeview_file_list"));
+    show_page_of(GTK_WIDGET(list));
+    GtkTreePath *path = gtk_tree_path_new_from_indices(index, -1);
+    gtk_tree_view_set_cursor(list, path, nullptr, FALSE);
+    GdkRectangle cell;
+    gtk_tree_view_get_cell_area(list, path, nullptr, &cell);
+    gtk_tree_path_free(path);
+    GtkWidget *menu = open_menu_with([&] { send_button_press(GTK_WIDGET(list), 3, 20, cell.y + cell.height / 2); });
+    ASSERT_NE(menu, nullptr) << "no menu on report row " << index;
+    click(registered(menu, "popupmenu_report_show_in_graphical_tape_analysis_tool"));
+    close_popup_menus();
+}
+
 } // namespace ui

@@ -18,6 +18,11 @@ std::vector<std::uint8_t> analysis_lines_tape(int lines);
 // Writes analysis_lines_tape(lines) to folder/name; its path.
 std::string write_lines_tape(const std::string &folder, const std::string &name, int lines);
 
+// Right-clicks row index of the interactive report list and chooses "Show in graphical tape
+// analysis tool" in the menu that opens (a test failure when none does). The question the page
+// asks of a tape not parsed yet is the caller's to answer.
+void report_row_show_in_analysis(int index);
+
 // Waits until the plot area has its size, the plot's image was made for that size, and a full
 // redraw has been exposed (a test failure when that does not come).
 void analysis_plot_settled();

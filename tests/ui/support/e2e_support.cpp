@@ -14,16 +14,6 @@ namespace e2e {
 const std::string standin = std::string(TEST_BINARY_DIR) + "/tools/dorvane";
 const std::string samples = std::string(DORVANEFE_SOURCE_DIR) + "/samples";
 
-std::string join(const std::string &folder, const std::string &name) { return folder + "/" + name; }
-
-bool exists(const std::string &path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
-
-void copy_file(const std::string &from, const std::string &to, int mode)
-{
-    ui::write_file(to, ui::read_file(from));
-    g_chmod(to.c_str(), mode);
-}
-
 std::string temp_folder(const char *prefix) { return ui::make_temp_dir(prefix); }
 
 void console_folder_fill(const std::string &folder)
@@ -40,6 +30,17 @@ void start_in(const folders &made, const std::vector<std::pair<std::string, std:
     options.env = {{"TAPHOME", made.tapes}};
     options.env.insert(options.env.end(), env.begin(), env.end());
     ui::start_app(options);
+}
+
+bool standin_built() { return g_file_test(standin.c_str(), G_FILE_TEST_IS_EXECUTABLE); }
+
+void fixture::SetUp()
+{
+    if (!standin_built())
+        GTEST_SKIP() << "the stand-in console is not built: " << standin;
+    start_();
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_doprg")), TRUE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui::w("checkbutton_redirect_console_output")), TRUE);
 }
 
 bool run_finished()

@@ -1,10 +1,14 @@
 // Shared set-up of the end-to-end tests that run the real stand-in console.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "test_files.h"
 
 namespace e2e {
 
@@ -12,9 +16,10 @@ namespace e2e {
 extern const std::string standin;
 extern const std::string samples;
 
-std::string join(const std::string &folder, const std::string &name);
-bool exists(const std::string &path);
-void copy_file(const std::string &from, const std::string &to, int mode = 0644);
+// The shared file helpers (test_files.h), under the names the end-to-end tests use.
+using ::copy_file;
+using ::exists;
+using ::join;
 
 // A new temp folder, removed with everything in it when the test program ends.
 std::string temp_folder(const char *prefix);
@@ -29,6 +34,21 @@ struct folders {
 };
 // Fills made.console and starts the program there with TAPHOME on made.tapes and env set too.
 void start_in(const folders &made, const std::vector<std::pair<std::string, std::optional<std::string>>> &env = {});
+
+// Whether the stand-in console is built: without it an end-to-end test is skipped.
+bool standin_built();
+
+// The fixture of the end-to-end tests that run the console's operations: skipped without the
+// stand-in, the program started through start (which makes the folders once per process), and
+// the PRG extraction and the console's output in the System Log ticked, as their runs need.
+class fixture : public ::testing::Test {
+protected:
+    explicit fixture(const folders &(*start)()) : start_(start) {}
+    void SetUp() override;
+
+private:
+    const folders &(*start_)();
+};
 
 // A console run is over: the command is freed, the worker done, the controls back.
 bool run_finished();

@@ -4,6 +4,7 @@
 #include "common/app_state.h"
 #include "shell/startup.h"
 #include "common/ui_helpers.h"
+#include "folder_files.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace ui {
@@ -23,28 +21,13 @@ namespace {
 bool started = false;
 gchar **environment_before_start = nullptr; // what a test re-run in its own process starts from
 
-// Removes a folder with everything in it, also where a test took the write permission away.
-void remove_tree(const std::string &folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::remove_all(folder, error) != static_cast<std::uintmax_t>(-1) && !error)
-        return;
-    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error))
-        if (it->is_directory(error))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(folder, error);
-}
-
 // Folders made by make_temp_dir in this process, removed when the program ends.
 struct made_folders {
     std::vector<std::string> folders;
     ~made_folders()
     {
         for (const std::string &folder : folders)
-            remove_tree(folder);
+            folder_remove_tree(folder);
     }
 };
 
@@ -732,20 +715,6 @@ std::string make_temp_dir(const char *prefix)
     return result;
 }
 
-void write_file(const std::string &path, const std::string &contents)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string write_fake_console(const std::string &dir, const std::string &body)
 {
     std::string path = dir + "/dorvane";
@@ -757,8 +726,7 @@ std::string write_fake_console(const std::string &dir, const std::string &body)
                          ": > " + args + "\n"
                          "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + args + "; done\n" +
                          body + "\nexit 0\n";
-    write_file(path, script);
-    g_chmod(path.c_str(), 0755);
+    write_program(path, script);
     return path;
 }
 

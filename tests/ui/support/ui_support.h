@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_files.h"
+
 namespace ui {
 
 struct start_options {
@@ -183,8 +185,9 @@ std::vector<std::string> column_titles(const char *view_name);
 
 // New folder under the system temp folder, removed with everything in it when the test program ends.
 std::string make_temp_dir(const char *prefix = "dorvanefe-ui");
-void write_file(const std::string &path, const std::string &contents);
-std::string read_file(const std::string &path);
+// The shared file helpers (test_files.h), under the names the UI tests use.
+using ::read_file;
+using ::write_file;
 // Writes an executable fake console "dorvane" into dir. It records its arguments one per line
 // in dir/args.txt, then runs body (shell commands, run in the folder it was started from).
 std::string write_fake_console(const std::string &dir, const std::string &body = "");

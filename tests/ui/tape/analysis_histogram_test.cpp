@@ -180,25 +180,6 @@ void test_with_report(const std::string &tape, long size)
     }));
 }
 
-// "Show in graphical tape analysis tool" from the interactive report's menu, for row index.
-void show_report_row_in_analysis(int index)
-{
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(ui::w("notebook_main")), 1);
-    ui::show_page_of(ui::w("treeview_file_list"));
-    GtkTreePath *path = gtk_tree_path_new_from_indices(index, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui::w("treeview_file_list")), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    GdkRectangle cell;
-    path = gtk_tree_path_new_from_indices(index, -1);
-    gtk_tree_view_get_cell_area(GTK_TREE_VIEW(ui::w("treeview_file_list")), path, nullptr, &cell);
-    gtk_tree_path_free(path);
-    GtkWidget *menu = ui::open_menu_with(
-        [&] { ui::send_button_press(ui::w("treeview_file_list"), 3, 20, cell.y + cell.height / 2); });
-    ASSERT_NE(menu, nullptr);
-    ui::click(ui::registered(menu, "popupmenu_report_show_in_graphical_tape_analysis_tool"));
-    ui::close_popup_menus();
-}
-
 // Answers the snapshot's file chooser: notes the proposed name, saves as target in the test's
 // folder.
 struct snapshot_answer {
@@ -304,7 +285,7 @@ TEST(AnalysisHistogram, ShowInAnalysisToolCountsTheEntryAloneUntilParseFileCount
     ui::when_window_appears("Confirmation request", [](GtkWidget *dialog) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
     });
-    show_report_row_in_analysis(0);
+    ui::report_row_show_in_analysis(0);
     ASSERT_TRUE(ui::pump_until([&] { return analysis_status().parsed_path == tape; }));
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_main"))), 4);
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(ui::w("notebook_tools"))), 3);
@@ -323,7 +304,7 @@ TEST(AnalysisHistogram, ShowInAnalysisToolCountsTheEntryAloneUntilParseFileCount
     }
 
     // The second entry, of the tape already parsed: its pulses alone, without asking again.
-    show_report_row_in_analysis(1);
+    ui::report_row_show_in_analysis(1);
     ASSERT_TRUE(ui::pump_until([] { return caption_lines().front().rfind("Entry from offset 1020", 0) == 0; }));
     EXPECT_EQ(caption_lines().front(), "Entry from offset 1020 to 1134 only: pulses 112, long 1");
     {

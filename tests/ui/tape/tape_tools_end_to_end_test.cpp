@@ -79,7 +79,7 @@ class tape_tools_end_to_end : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!g_file_test(standin.c_str(), G_FILE_TEST_IS_EXECUTABLE))
+        if (!standin_built())
             GTEST_SKIP() << "the stand-in console is not built: " << standin;
     }
 };

@@ -15,67 +15,30 @@
 #include "console/console_command.h"
 #include "common/app_state.h"
 #include "common/file_writer.h"
+#include "scratch_dir.h"
 #include "small_fs.h"
+#include "test_files.h"
 
 namespace {
-
-std::string join(const std::string &folder, const std::string &name)
-{
-    gchar *path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
-    std::string result(path);
-    g_free(path);
-    return result;
-}
-
-std::string read_file(const std::string &path)
-{
-    gchar *contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
-        return "<missing>";
-    std::string result(contents, length);
-    g_free(contents);
-    return result;
-}
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr));
-}
 
 // A console folder holding a fake "dorvane" that records its arguments one per line and the
 // folder it was started in, and writes to both output streams.
 class console_worker_test : public ::testing::Test {
 protected:
-    std::string dir;
+    scratch_dir folder{"console-worker"};
+    std::string dir = folder.path();
     std::string program;
 
     void SetUp() override
     {
-        gchar *made = g_dir_make_tmp("console_worker_XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        dir = made;
-        g_free(made);
         program = join(dir, "dorvane");
-        write_file(program,
-                   "#!/bin/sh\n"
-                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n"
-                   "pwd > cwd.txt\n"
-                   "printf 'standard output'\n"
-                   "printf 'standard error' >&2\n"
-                   "exit 3\n");
-        g_chmod(program.c_str(), 0755);
-    }
-
-    void TearDown() override
-    {
-        GDir *d = dir.empty() ? nullptr : g_dir_open(dir.c_str(), 0, nullptr);
-        if (!d)
-            return;
-        while (const gchar *name = g_dir_read_name(d))
-            g_remove(join(dir, name).c_str());
-        g_dir_close(d);
-        g_rmdir(dir.c_str());
+        write_program(program,
+                      "#!/bin/sh\n"
+                      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n"
+                      "pwd > cwd.txt\n"
+                      "printf 'standard output'\n"
+                      "printf 'standard error' >&2\n"
+                      "exit 3\n");
     }
 
     console_run run_of(const std::string &tail, bool capture) const
@@ -256,7 +219,7 @@ TEST_F(console_worker_test, a_stopped_run_skips_the_post_steps)
 
     console_run_outcome outcome;
     std::thread worker([&] { outcome = console_run_execute(run); });
-    for (int i = 0; i < 2000 && read_file(join(dir, "pid")) == "<missing>"; ++i)
+    for (int i = 0; i < 2000 && read_file(join(dir, "pid")) == file_missing; ++i)
         g_usleep(10000);
     run.stop->request();
     worker.join();

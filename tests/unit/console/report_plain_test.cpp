@@ -9,25 +9,14 @@
 
 #include <string>
 
+#include "scratch_dir.h"
+
 namespace {
 
+// A console folder of the test's own; write puts a report where the console writes it.
 struct temp_folder {
-    std::string path;
-    temp_folder()
-    {
-        gchar *made = g_dir_make_tmp("report_plain_XXXXXX", nullptr);
-        path = made ? made : "";
-        g_free(made);
-    }
-    ~temp_folder()
-    {
-        for (const char *name : {"dvreport.txt", "dvbatch.txt"}) {
-            gchar *file = g_build_filename(path.c_str(), name, nullptr);
-            g_remove(file);
-            g_free(file);
-        }
-        g_rmdir(path.c_str());
-    }
+    scratch_dir dir{"report-plain"};
+    const std::string path = dir.path();
     std::string write(const char *name, const std::string &bytes) const
     {
         const std::string file = report_plain_path(path, std::string(name) == "dvbatch.txt");

@@ -142,9 +142,8 @@ TEST(options_text_build, any_font_read_from_the_file_saves_and_reads_back)
 
 TEST(options_folder_resolve, created_private_or_falls_back)
 {
-    gchar *base = g_dir_make_tmp("options-XXXXXX", nullptr);
-    ASSERT_NE(base, nullptr);
-    std::string config = std::string(base) + "/config";  // missing too: created with it
+    scratch_dir base("options-file");
+    std::string config = base.file("config");  // missing too: created with it
 
     std::string folder = options_folder_resolve(config, "dorvanefe", "/fallback");
     EXPECT_EQ(folder, config + "/dorvanefe");
@@ -157,7 +156,7 @@ TEST(options_folder_resolve, created_private_or_falls_back)
     EXPECT_EQ(options_folder_resolve(config, "dorvanefe", "/fallback"), folder);
 
     // A file stands where the parent folder should be: nothing can be created.
-    std::string blocker = std::string(base) + "/plainfile";
+    std::string blocker = base.file("plainfile");
     ASSERT_TRUE(g_file_set_contents(blocker.c_str(), "x", 1, nullptr));
     EXPECT_EQ(options_folder_resolve(blocker, "dorvanefe", "/fallback"), "/fallback");
 
@@ -169,13 +168,6 @@ TEST(options_folder_resolve, created_private_or_falls_back)
     EXPECT_EQ(std::string(contents), options_default_text);
     g_free(contents);
     EXPECT_FALSE(options_text_write(blocker + "/user.ini", "x"));
-
-    g_remove(path.c_str());
-    g_remove(blocker.c_str());
-    g_rmdir(folder.c_str());
-    g_rmdir(config.c_str());
-    g_rmdir(base);
-    g_free(base);
 }
 
 TEST(options_text_write, replaces_a_link_at_user_ini_and_refuses_what_is_no_file)

@@ -104,9 +104,8 @@ TEST(scanner_text_format, written_lines_and_missing_description)
 
 TEST(scanner_file, write_then_read_and_failures)
 {
-    gchar *dir = g_dir_make_tmp("scanners-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-    std::string path = std::string(dir) + "/scanners.txt";
+    scratch_dir dir("scanner-list");
+    std::string path = dir.file("scanners.txt");
 
     EXPECT_FALSE(scanner_file_read(path).has_value());
     std::vector<scanner_row> rows = {{true, 7, "nova", "Novaload"}};
@@ -116,11 +115,7 @@ TEST(scanner_file, write_then_read_and_failures)
     ASSERT_EQ(back->size(), 1u);
     EXPECT_EQ((*back)[0].loader_name, "Novaload");
 
-    EXPECT_FALSE(scanner_file_write(std::string(dir) + "/missing/scanners.txt", rows));
-
-    g_remove(path.c_str());
-    g_rmdir(dir);
-    g_free(dir);
+    EXPECT_FALSE(scanner_file_write(dir.file("missing/scanners.txt"), rows));
 }
 
 TEST(scanner_file, a_save_replaces_a_link_and_refuses_what_is_no_file)

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "test_files.h"
+
 namespace
 {
 
@@ -167,12 +169,6 @@ TEST(hex_dump, unreadable_file_is_reported)
     EXPECT_GT(message.size(), path.size() + 34);
 }
 
-std::string read_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(hex_dump, golden_files)
 {
     struct {
@@ -189,7 +185,7 @@ TEST(hex_dump, golden_files)
         auto fail = [&](const std::string &m) { ADD_FAILURE() << m; };
         ASSERT_TRUE(hex_dump(std::string(TEST_DATA_DIR) + "/" + c.prg, c.convert, out, nullptr, fail))
             << c.prg;
-        EXPECT_EQ(out, read_text(std::string(TEST_DATA_DIR) + "/" + c.expected)) << c.expected;
+        EXPECT_EQ(out, read_file(std::string(TEST_DATA_DIR) + "/" + c.expected)) << c.expected;
     }
 }
 

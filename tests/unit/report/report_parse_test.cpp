@@ -88,20 +88,14 @@ TEST(report_parse, missing_file_fails)
 
 TEST(report_parse, reads_dvreport_in_the_console_folder)
 {
-    gchar *dir = g_dir_make_tmp("report-parse-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
+    scratch_dir dir("report-parse");
     parsed p;
-    EXPECT_FALSE(report_parse(dir, p.entries, p.summary));  // the console wrote no report
-    gchar *path = g_build_filename(dir, "dvreport.txt", nullptr);
+    EXPECT_FALSE(report_parse(dir.path(), p.entries, p.summary));  // the console wrote no report
     const std::string text = with_header("File Type: T\nLocation: $14 -> $20 -> $100 -> $1F3\n");
-    ASSERT_TRUE(g_file_set_contents(path, text.c_str(), -1, nullptr));
-    EXPECT_TRUE(report_parse(dir, p.entries, p.summary));
+    ASSERT_TRUE(g_file_set_contents(dir.file("dvreport.txt").c_str(), text.c_str(), -1, nullptr));
+    EXPECT_TRUE(report_parse(dir.path(), p.entries, p.summary));
     ASSERT_EQ(p.entries.size(), 1u);
     EXPECT_EQ(p.entries[0].coverage, 49);
-    g_remove(path);
-    g_rmdir(dir);
-    g_free(path);
-    g_free(dir);
 }
 
 TEST(report_parse, report_without_a_tap_size_lists_entries_without_positions)

@@ -15,6 +15,7 @@
 #include "report/report_entry.h"
 #include "scratch_dir.h"
 #include "small_fs.h"
+#include "test_files.h"
 #include "codec/cbm_rom_encode.h"
 #include "codec/cbm_rom_scan.h"
 #include "codec/tape_format.h"
@@ -55,18 +56,6 @@ inline bytes with_size_field(bytes image)
     for (int i = 0; i < 4; ++i)
         image[16 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     return image;
-}
-
-// The bytes of the file at path; nullopt when it cannot be read.
-inline std::optional<bytes> file_bytes(const std::string &path)
-{
-    gchar *contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
-        return std::nullopt;
-    bytes result(contents, contents + length);
-    g_free(contents);
-    return result;
 }
 
 // Writes bytes to path as a test sets a file up (no writer of the program's own).
