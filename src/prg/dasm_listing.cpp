@@ -39,6 +39,7 @@ constexpr int bytes_per_line = 16;
 constexpr int progress_step = 1024;
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
+constexpr char column_of_blanks[dasm_instruction_width + 1] = "              ";
 
 void append_hex(std::string &out, unsigned value, int digits)
 {
@@ -130,22 +131,16 @@ char target_letter(const dasm_build &b, unsigned t)
     return code_letter(b.flags[o]);
 }
 
-// Writes the instruction text padded to the instruction column.
-void append_padded(std::string &out, const char *text, std::size_t length)
-{
-    out.append(text, length);
-    out.append(dasm_instruction_width - length, ' ');
-}
-
 void append_instruction(const dasm_build &b, int l, std::string &out)
 {
     const std::uint8_t op = b.data[l];
     const dasm_opcode &row = dasm_opcode_table[op];
     const unsigned addr = b.address(l);
+    // The text is padded where it is written: blanks fill the column behind it.
     char text[dasm_instruction_width];
-    std::size_t length = 0;
+    std::memcpy(text, column_of_blanks, dasm_instruction_width);
     if (row.operand_length == 0) {
-        length = dasm_instruction_text(op, '$', 0, text);
+        dasm_instruction_text(op, '$', 0, text);
     } else if (row.has(dasm_op_flag::branch)) {
         const int d = static_cast<std::int8_t>(b.data[l + 1]);
         const unsigned t = (addr + 2 + static_cast<unsigned>(d)) & 0xFFFF;
@@ -158,19 +153,18 @@ void append_instruction(const dasm_build &b, int l, std::string &out)
             text[4] = '*';
             text[5] = distance < 0 ? '-' : '+';
             text[6] = static_cast<char>('0' + (distance < 0 ? -distance : distance));
-            length = 7;
         } else {
-            length = dasm_instruction_text(op, letter != 0 ? letter : '$', t, text);
+            dasm_instruction_text(op, letter != 0 ? letter : '$', t, text);
         }
     } else if (row.operand_length == 2) {
         const unsigned t = b.word_at(l);
         const char letter = target_letter(b, t);
-        length = dasm_instruction_text(op, letter != 0 ? letter : '$', t, text);
+        dasm_instruction_text(op, letter != 0 ? letter : '$', t, text);
     } else {
         // Zero-page and immediate operands never show labels.
-        length = dasm_instruction_text(op, '$', b.data[l + 1], text);
+        dasm_instruction_text(op, '$', b.data[l + 1], text);
     }
-    append_padded(out, text, length);
+    out.append(text, dasm_instruction_width);
 }
 
 void append_listing(const dasm_build &b, int l, const dasm_options &options, std::string &out,
