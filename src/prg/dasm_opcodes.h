@@ -31,14 +31,22 @@ constexpr std::uint8_t dasm_mode_length(dasm_mode mode)
     case dasm_mode::imp:
     case dasm_mode::acc:
         return 0;
+    case dasm_mode::imm:
+    case dasm_mode::zp:
+    case dasm_mode::zpx:
+    case dasm_mode::zpy:
+    case dasm_mode::izx:
+    case dasm_mode::izx_lower:
+    case dasm_mode::izy:
+    case dasm_mode::rel:
+        return 1;
     case dasm_mode::abs:
     case dasm_mode::abx:
     case dasm_mode::aby:
     case dasm_mode::ind:
         return 2;
-    default:
-        return 1;
     }
+    return 0;
 }
 
 // What the disassembler does with an instruction besides writing it.
@@ -355,6 +363,23 @@ constexpr int dasm_operand_length(std::uint8_t op)
 constexpr bool dasm_is_branch(std::uint8_t op)
 {
     return dasm_opcode_table[op].has(dasm_op_flag::branch);
+}
+
+// The one opcode whose row carries flag, such as JSR for call; a flag on no row or on several
+// does not compile.
+consteval std::uint8_t dasm_sole_opcode(dasm_op_flag flag)
+{
+    int found = -1;
+    for (unsigned op = 0; op < 256; ++op) {
+        if (!dasm_opcode_table[op].has(flag))
+            continue;
+        if (found >= 0)
+            throw "more than one opcode carries the flag";
+        found = static_cast<int>(op);
+    }
+    if (found < 0)
+        throw "no opcode carries the flag";
+    return static_cast<std::uint8_t>(found);
 }
 
 // The listing pads every instruction text to this width, so that comments line up.

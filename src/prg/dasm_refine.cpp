@@ -125,14 +125,14 @@ source_index branch_sources(const dasm_build &b)
     return make_index(b.n, pairs);
 }
 
-// Call or jump sources (the opcodes with op_flag) per target flagged target_flag.
-source_index absolute_sources(const dasm_build &b, dasm_op_flag op_flag, std::uint8_t target_flag)
+// Call or jump sources (opcode JSR or JMP) per target flagged target_flag.
+source_index absolute_sources(const dasm_build &b, std::uint8_t opcode, std::uint8_t target_flag)
 {
     std::vector<std::pair<int, int>> pairs;
     // An instruction in the last three bytes has its whole operand in the file too: a program
     // that ends in "JMP loop" lists that jump as the label's source.
     for (int p = 0; p <= b.n - 3; ++p) {
-        if (!dasm_opcode_table[b.data[p]].has(op_flag) || !b.is_code(p))
+        if (b.data[p] != opcode || !b.is_code(p))
             continue;
         const int t = b.offset_of(b.word_at(p));
         if (t >= 0 && (b.flags[t] & target_flag) != 0)
@@ -222,10 +222,10 @@ void dasm_cross_reference(const dasm_build &b, int optimizations, std::string &o
         append_section(b, branch_sources(b), dasm_branch_target, 2, out);
     out += "\n;\n;  Subroutine calls (S):";
     if (b.n > 0)
-        append_section(b, absolute_sources(b, dasm_op_flag::call, dasm_call_target), dasm_call_target, 0,
-                       out);
+        append_section(b, absolute_sources(b, dasm_sole_opcode(dasm_op_flag::call), dasm_call_target),
+                       dasm_call_target, 0, out);
     out += "\n;\n;  Jumps (J):";
     if (b.n > 0)
-        append_section(b, absolute_sources(b, dasm_op_flag::jump, dasm_jump_target), dasm_jump_target, 0,
-                       out);
+        append_section(b, absolute_sources(b, dasm_sole_opcode(dasm_op_flag::jump), dasm_jump_target),
+                       dasm_jump_target, 0, out);
 }
