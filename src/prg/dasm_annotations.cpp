@@ -2,11 +2,11 @@
 #include "prg/dasm_annotations.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "common/i18n.h"
 #include "common/text_printf.h"
+#include "prg/dasm_opcodes.h"
 
 namespace
 {
@@ -217,17 +217,6 @@ constexpr chip_area chip_areas[] = {
     {0xDD00, 0xDDFF, 0x0F, "; CIA #2 ", cia_registers, std::size(cia_registers)},
 };
 
-constexpr std::uint8_t jsr_opcode = 0x20;
-constexpr std::uint8_t jmp_opcode = 0x4C;
-
-// Absolute loads, stores, compares, increments and decrements that name the register they touch.
-constexpr std::array<bool, 256> register_comment_opcodes = [] {
-    std::array<bool, 256> table{};
-    for (std::uint8_t op : {0x8C, 0x8D, 0x8E, 0xAC, 0xAD, 0xAE, 0xCC, 0xCD, 0xCE, 0xEC, 0xEE})
-        table[op] = true;
-    return table;
-}();
-
 // Start address the loader gives a BASIC program on the C64.
 constexpr unsigned basic_start = 0x0801;
 constexpr std::uint8_t sys_token = 0x9E;
@@ -329,8 +318,11 @@ std::string dasm_register_comment(unsigned address)
 
 void dasm_comment(std::uint8_t op, unsigned operand, std::string &out)
 {
-    if (op == jsr_opcode || op == jmp_opcode)
+    const dasm_opcode &row = dasm_opcode_table[op];
+    if (!row.has(dasm_op_flag::has_comment))
+        return;
+    if (row.has(dasm_op_flag::call) || row.has(dasm_op_flag::jump))
         out += dasm_routine_comment(operand);
-    else if (register_comment_opcodes[op])
+    else
         out += dasm_register_comment(operand);
 }

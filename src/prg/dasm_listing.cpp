@@ -39,6 +39,7 @@ constexpr int bytes_per_line = 16;
 constexpr int progress_step = 1024;
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
+constexpr char column_of_blanks[dasm_instruction_width + 1] = "              ";
 
 void append_hex(std::string &out, unsigned value, int digits)
 {
@@ -130,76 +131,40 @@ char target_letter(const dasm_build &b, unsigned t)
     return code_letter(b.flags[o]);
 }
 
-// Fills an opcode format: "%s" takes the prefix, "%02X" and "%04X" the next value.
-void fill_format(std::string &out, const char *format, char prefix, unsigned first, unsigned second)
-{
-    const unsigned values[2] = {first, second};
-    int next = 0;
-    // A filled format is never longer than its template, whose row holds 24 characters.
-    char text[sizeof(dasm_opcode::format)];
-    char *p = text;
-    for (const char *c = format; *c != '\0'; ++c) {
-        if (*c != '%') {
-            *p++ = *c;
-            continue;
-        }
-        if (c[1] == 's') {
-            *p++ = prefix;
-            c += 1;
-            continue;
-        }
-        // "%02X" or "%04X": as many digits as the format's width
-        const int digits = c[2] - '0';
-        const unsigned value = values[next++];
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-            *p++ = hex_digits[(value >> shift) & 0xF];
-        c += 3;
-    }
-    out.append(text, static_cast<std::size_t>(p - text));
-}
-
 void append_instruction(const dasm_build &b, int l, std::string &out)
 {
     const std::uint8_t op = b.data[l];
-    const char *format = dasm_opcode_table[op].format.data();
-    const int len = dasm_operand_length(op);
+    const dasm_opcode &row = dasm_opcode_table[op];
     const unsigned addr = b.address(l);
-    if (len == 0) {
-        out += format;
-        return;
-    }
-    const unsigned lo = b.data[l + 1];
-    if (dasm_is_branch(op)) {
-        const int d = static_cast<std::int8_t>(lo);
+    // The text is padded where it is written: blanks fill the column behind it.
+    char text[dasm_instruction_width];
+    std::memcpy(text, column_of_blanks, dasm_instruction_width);
+    if (row.operand_length == 0) {
+        dasm_instruction_text(op, '$', 0, text);
+    } else if (row.has(dasm_op_flag::branch)) {
+        const int d = static_cast<std::int8_t>(b.data[l + 1]);
         const unsigned t = (addr + 2 + static_cast<unsigned>(d)) & 0xFFFF;
         const char letter = target_letter(b, t);
         if (d >= dasm_short_branch_min && d <= dasm_short_branch_max && letter == 0) {
             // A short hop within the routine reads better as a distance than as a label.
             const int distance = d + 2;
-            out.append(format, 3);
-            out += " *";
-            out += distance < 0 ? '-' : '+';
-            out += static_cast<char>('0' + (distance < 0 ? -distance : distance));
-            out += "       ";
-            return;
+            std::copy(row.mnemonic.begin(), row.mnemonic.end(), text);
+            text[3] = ' ';
+            text[4] = '*';
+            text[5] = distance < 0 ? '-' : '+';
+            text[6] = static_cast<char>('0' + (distance < 0 ? -distance : distance));
+        } else {
+            dasm_instruction_text(op, letter != 0 ? letter : '$', t, text);
         }
-        fill_format(out, format, letter != 0 ? letter : '$', t, 0);
-        return;
+    } else if (row.operand_length == 2) {
+        const unsigned t = b.word_at(l);
+        const char letter = target_letter(b, t);
+        dasm_instruction_text(op, letter != 0 ? letter : '$', t, text);
+    } else {
+        // Zero-page and immediate operands never show labels.
+        dasm_instruction_text(op, '$', b.data[l + 1], text);
     }
-    if (len == 2) {
-        const unsigned hi = b.data[l + 2];
-        const char letter = target_letter(b, lo + 256 * hi);
-        fill_format(out, format, letter != 0 ? letter : '$', hi, lo);
-        return;
-    }
-    // Zero-page and immediate operands never show labels.
-    fill_format(out, format, '$', lo, 0);
-}
-
-// Ends a routine: what follows is reached some other way, so an empty line sets it apart.
-bool ends_routine(std::uint8_t op)
-{
-    return op == 0x4C || op == 0x6C || op == 0x60 || op == 0x40;
+    out.append(text, dasm_instruction_width);
 }
 
 void append_listing(const dasm_build &b, int l, const dasm_options &options, std::string &out,
@@ -263,7 +228,7 @@ void append_listing(const dasm_build &b, int l, const dasm_options &options, std
                 append_instruction(b, l, out);
                 if (options.auto_comment && len == 2)
                     dasm_comment(op, b.word_at(l), out);
-                if (ends_routine(op))
+                if (dasm_opcode_table[op].has(dasm_op_flag::ends_routine))
                     out += frames.line_break;
                 count = 0;
                 in_bytes = false;

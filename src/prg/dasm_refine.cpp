@@ -1,10 +1,10 @@
 // Refinement of the code/data split, label flags and the cross reference at the top of a listing.
 #include "prg/dasm_refine.h"
 
-#include <array>
 #include <cstdio>
 
 #include "common/text_printf.h"
+#include "prg/dasm_opcodes.h"
 
 namespace
 {
@@ -14,23 +14,6 @@ constexpr int island_reach = 9;
 // This many equal bytes in a row are taken for data; NOP slides are left alone.
 constexpr int run_length = 5;
 constexpr std::uint8_t nop_opcode = 0xEA;
-
-constexpr std::uint8_t jsr_opcode = 0x20;
-constexpr std::uint8_t jmp_opcode = 0x4C;
-
-// Absolute (and absolute indexed) loads and stores whose data target deserves a label.
-constexpr std::array<std::uint8_t, 14> data_ref_opcodes = {
-    0x8C, 0x8D, 0x8E, 0x99, 0x9D, 0xAC, 0xAD, 0xAE, 0xB9, 0xBC, 0xBD, 0xBE, 0xCE, 0xEE,
-};
-
-constexpr std::array<bool, 256> make_data_ref_table()
-{
-    std::array<bool, 256> table{};
-    for (std::uint8_t op : data_ref_opcodes)
-        table[op] = true;
-    return table;
-}
-constexpr std::array<bool, 256> is_data_ref_opcode = make_data_ref_table();
 
 void mark_data(dasm_build &b, int first, int last)
 {
@@ -142,7 +125,7 @@ source_index branch_sources(const dasm_build &b)
     return make_index(b.n, pairs);
 }
 
-// JSR or JMP sources per flagged target.
+// Call or jump sources (opcode JSR or JMP) per target flagged target_flag.
 source_index absolute_sources(const dasm_build &b, std::uint8_t opcode, std::uint8_t target_flag)
 {
     std::vector<std::pair<int, int>> pairs;
@@ -200,23 +183,24 @@ void dasm_mark_labels(dasm_build &b)
     int l = 0;
     while (l < b.n) {
         const std::uint8_t op = b.data[l];
-        const int len = dasm_operand_length(op);
-        if (op == 0 || !dasm_documented(op) || b.is_data(l) || l + len >= b.n) {
+        const dasm_opcode &row = dasm_opcode_table[op];
+        const int len = row.operand_length;
+        if (op == 0 || row.has(dasm_op_flag::undocumented) || b.is_data(l) || l + len >= b.n) {
             ++l;
             continue;
         }
-        if (dasm_is_branch(op)) {
+        if (row.has(dasm_op_flag::branch)) {
             const int d = static_cast<std::int8_t>(b.data[l + 1]);
             if (d < dasm_short_branch_min || d > dasm_short_branch_max) {
                 const int t = b.offset_of(b.address(l) + 2 + static_cast<unsigned>(d));
                 if (t >= 0)
                     b.flags[t] |= dasm_branch_target;
             }
-        } else if (op == jsr_opcode || op == jmp_opcode) {
+        } else if (row.has(dasm_op_flag::call) || row.has(dasm_op_flag::jump)) {
             const int t = b.offset_of(b.word_at(l));
             if (t >= 0)
-                b.flags[t] |= op == jsr_opcode ? dasm_call_target : dasm_jump_target;
-        } else if (is_data_ref_opcode[op]) {
+                b.flags[t] |= row.has(dasm_op_flag::call) ? dasm_call_target : dasm_jump_target;
+        } else if (row.has(dasm_op_flag::data_ref)) {
             const int t = b.offset_of(b.word_at(l));
             if (t >= 0 && b.is_data(t))
                 b.flags[t] |= dasm_data_ref;
@@ -238,8 +222,10 @@ void dasm_cross_reference(const dasm_build &b, int optimizations, std::string &o
         append_section(b, branch_sources(b), dasm_branch_target, 2, out);
     out += "\n;\n;  Subroutine calls (S):";
     if (b.n > 0)
-        append_section(b, absolute_sources(b, jsr_opcode, dasm_call_target), dasm_call_target, 0, out);
+        append_section(b, absolute_sources(b, dasm_sole_opcode(dasm_op_flag::call), dasm_call_target),
+                       dasm_call_target, 0, out);
     out += "\n;\n;  Jumps (J):";
     if (b.n > 0)
-        append_section(b, absolute_sources(b, jmp_opcode, dasm_jump_target), dasm_jump_target, 0, out);
+        append_section(b, absolute_sources(b, dasm_sole_opcode(dasm_op_flag::jump), dasm_jump_target),
+                       dasm_jump_target, 0, out);
 }
