@@ -35,7 +35,8 @@ std::string usage_text()
               "  basic    CBM BASIC listing\n"
               "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
               "holds no load address or the listing cannot be written, 2 on a usage error.\n");
-    text += _("dorvanefe-prg COMMAND --help tells the options of COMMAND; --version prints the version.\n");
+    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
+                        program_name);
     return text;
 }
 

@@ -86,7 +86,8 @@ std::string tape_cli_usage()
     text += _("Exit status: 0 when the work was done, 1 when it was done only in part or an input\n"
               "cannot be used or the output cannot be written, 2 on a usage error or a tape that\n"
               "cannot be read.\n");
-    text += _("dorvanefe-tape COMMAND --help tells the options of COMMAND; --version prints the version.\n");
+    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
+                        program_name);
     return text;
 }
 
