@@ -123,6 +123,31 @@ const char *translated(const char *text)
     return text && *text ? _(text) : "";
 }
 
+// GLib drops what follows "=" after a flag: "--force=no" would force. The first flag given a
+// value that way, or null.
+const char *flag_with_value(const cli_command &command, const std::vector<std::string> &args, bool stop_at_operand)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--" || (stop_at_operand && (arg.size() < 2 || arg[0] != '-')))
+            return nullptr;
+        if (arg.rfind("--", 0) != 0) {
+            // A short option that takes a value takes the next word.
+            const cli_option *o = arg.size() == 2 && arg[0] == '-' ? option_of(command, arg.c_str()) : nullptr;
+            i += o && o->value_name ? 1 : 0;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const bool builtin = name == "help" || (command.version && name == "version");
+        const cli_option *o = option_of(command, ("--" + name).c_str());
+        if (equals != std::string::npos && (builtin || (o && !o->value_name)))
+            return arg.c_str();
+        i += equals == std::string::npos && o && o->value_name ? 1 : 0;
+    }
+    return nullptr;
+}
+
 std::string label_of(const char *long_name, char short_name, const char *value_name)
 {
     std::string label;
@@ -150,6 +175,12 @@ cli_parsed cli_parse(const char *program, const cli_command &command, const std:
     cli_parsed parsed;
     parsed.line.program = program;
     parsed.line.command = command.name;
+    if (const char *flag = flag_with_value(command, args, stop_at_operand)) {
+        const std::string given(flag);
+        parsed.request = cli_request::usage_error;
+        parsed.error = text_printf(_("option '%s' takes no value"), given.substr(0, given.find('=')).c_str());
+        return parsed;
+    }
     parse_state state{&command, &parsed};
     GError *error = nullptr;
     std::vector<std::string> left;
