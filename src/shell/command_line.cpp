@@ -1,18 +1,31 @@
 // The program's own command line.
 #include "shell/command_line.h"
 
+#include "common/cli_parser.h"
 #include "common/i18n.h"
-#include "common/text_printf.h"
 
 namespace
 {
 
 constexpr const char *program_name = "dorvanefe";
 
-bool is_option(std::string_view arg)
-{
-    return arg.size() > 1 && arg[0] == '-';
-}
+// The two descriptions are the Open and Batch tooltips: one text for one meaning.
+constexpr cli_row operand_rows[] = {
+    {"FILE", N_("Attach a file to test, clean, convert, or record")},
+    {"FOLDER", N_("Select a folder for batch scanning")},
+};
+
+// GTK's own options are read by GTK before: here -h is no option of the window's.
+constexpr cli_command window_command = {
+    nullptr,
+    N_("[FILE | FOLDER]"),
+    N_("Starts Dorvane Front End with FILE attached, or with FOLDER chosen for Batch."),
+    {},
+    operand_rows,
+    N_("GTK+ options such as --display are accepted as well.\n"),
+    false,
+    true,
+};
 
 command_line_request usage_error(std::string error)
 {
@@ -26,55 +39,42 @@ command_line_request usage_error(std::string error)
 
 command_line_request command_line_parse(const std::vector<std::string> &args)
 {
+    const cli_parsed parsed = cli_parse(program_name, window_command, args);
     command_line_request request;
-    bool options_end = false;
-    for (const std::string &arg : args) {
-        if (!options_end && arg == "--") {
-            options_end = true;
-        } else if (!options_end && arg == "--help") {
-            request = {};
-            request.action = command_line_action::help;
-            return request;
-        } else if (!options_end && arg == "--version") {
-            request = {};
-            request.action = command_line_action::version;
-            return request;
-        } else if (!options_end && is_option(arg)) {
-            return usage_error(text_printf(_("unknown option '%s'"), arg.c_str()));
-        } else if (arg.empty()) {
-            return usage_error(_("an empty file name"));
-        } else if (request.file) {
-            return usage_error(_("only one file or folder can be attached"));
-        } else {
-            request.file = arg;
-        }
+    switch (parsed.request) {
+    case cli_request::help:
+        request.action = command_line_action::help;
+        return request;
+    case cli_request::version:
+        request.action = command_line_action::version;
+        return request;
+    case cli_request::usage_error:
+        return usage_error(parsed.error);
+    case cli_request::run:
+        break;
     }
+    const std::vector<std::string> &operands = parsed.line.operands;
+    for (const std::string &operand : operands)
+        if (operand.empty())
+            return usage_error(_("an empty file name"));
+    if (operands.size() > 1)
+        return usage_error(_("only one file or folder can be attached"));
+    if (!operands.empty())
+        request.file = operands.front();
     return request;
 }
 
 std::string command_line_help_text()
 {
-    // The two descriptions are the Open and Batch tooltips: one text for one meaning.
-    std::string text = text_printf(_("Usage: %s [FILE | FOLDER]\n"), program_name);
-    text += _("Starts Dorvane Front End with FILE attached, or with FOLDER chosen for Batch.\n");
-    text += "\n";
-    text += text_printf("  %-11s %s\n", "FILE", _("Attach a file to test, clean, convert, or record"));
-    text += text_printf("  %-11s %s\n", "FOLDER", _("Select a folder for batch scanning"));
-    text += text_printf("  %-11s %s\n", "--help", _("Show this help and exit"));
-    text += text_printf("  %-11s %s\n", "--version", _("Show the version and exit"));
-    text += "\n";
-    text += _("GTK+ options such as --display are accepted as well.\n");
-    return text;
+    return cli_help_text(program_name, window_command);
 }
 
 std::string command_line_version_text()
 {
-    return std::string(program_name) + " " DORVANEFE_VERSION "\n";
+    return cli_version_text(program_name);
 }
 
 std::string command_line_error_text(const command_line_request &request)
 {
-    std::string text = std::string(program_name) + ": " + request.error + "\n";
-    text += text_printf(_("Try '%s --help' for more information.\n"), program_name);
-    return text;
+    return cli_usage_error_text(program_name, nullptr, request.error);
 }

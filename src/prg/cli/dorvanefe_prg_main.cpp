@@ -1,9 +1,7 @@
 // dorvanefe-prg: prints the Hex View, DASM or BASIC text of a PRG file, as the front end shows it.
-// It links neither GLib nor a shared C++ runtime: a listing takes a fraction of a millisecond,
-// so loading libraries would be most of the run.
+// It links no shared C++ runtime, and of GLib only what reads its command line: a listing takes
+// a fraction of a millisecond, so loading libraries would be most of the run.
 #include <clocale>
-#include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,22 +13,32 @@
 #include "prg/hex_dump.h"
 #include "common/cli_input.h"
 #include "common/cli_output.h"
+#include "common/cli_parser.h"
 #include "common/i18n.h"
 
 namespace
 {
 
-const char usage_text[] = "Usage: dorvanefe-prg hex [--convert] FILE\n"
-                          "       dorvanefe-prg dasm [--no-exclude-header] [--comment] FILE\n"
-                          "       dorvanefe-prg basic FILE\n"
-                          "\n"
-                          "Prints the listing the Prg Files page would show for FILE.\n"
-                          "  hex      hex dump; --convert shows CBM screen codes as letters\n"
-                          "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
-                          "           header area, --comment adds the automatic comments\n"
-                          "  basic    CBM BASIC listing\n"
-                          "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
-                          "holds no load address or the listing cannot be written, 2 on a usage error.\n";
+constexpr const char *program_name = "dorvanefe-prg";
+
+// The usage lines are written as they are typed, in every language.
+std::string usage_text()
+{
+    std::string text = "Usage: dorvanefe-prg hex [--convert] FILE\n"
+                       "       dorvanefe-prg dasm [--no-exclude-header] [--comment] FILE\n"
+                       "       dorvanefe-prg basic FILE\n"
+                       "\n";
+    text += _("Prints the listing the Prg Files page would show for FILE.\n"
+              "  hex      hex dump; --convert shows CBM screen codes as letters\n"
+              "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
+              "           header area, --comment adds the automatic comments\n"
+              "  basic    CBM BASIC listing\n"
+              "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
+              "holds no load address or the listing cannot be written, 2 on a usage error.\n");
+    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
+                        program_name);
+    return text;
+}
 
 // The hex dump reads the file in pieces of this many data bytes, a multiple of a row's 16; the
 // rows of one piece fill a little more than one piece of output.
@@ -43,52 +51,14 @@ struct read_buffer {
     std::span<std::uint8_t> span;
 };
 
-struct command_line {
-    std::string command;
-    std::vector<std::string> flags;
-    std::string file;
-};
-
-// Splits argv into the command, its flags and the one file name; false on anything else.
-bool parse(int argc, char **argv, command_line &line)
+// The one FILE a command lists, or null after telling the usage error.
+const std::string *file_of(const cli_line &line)
 {
-    if (argc < 2)
-        return false;
-    line.command = argv[1];
-    bool only_file = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (!only_file && arg == "--") {
-            only_file = true;
-        } else if (!only_file && arg.size() > 1 && arg[0] == '-') {
-            line.flags.push_back(arg);
-        } else if (line.file.empty()) {
-            line.file = arg;
-        } else {
-            return false;
-        }
+    if (line.operands.size() != 1 || line.operands.front().empty()) {
+        cli_misused(line, _("Name one FILE to list."));
+        return nullptr;
     }
-    return !line.file.empty();
-}
-
-bool flags_allowed(const command_line &line, std::initializer_list<const char *> allowed)
-{
-    for (const auto &flag : line.flags) {
-        bool known = false;
-        for (const char *a : allowed)
-            known = known || flag == a;
-        if (!known)
-            return false;
-    }
-    return true;
-}
-
-bool has_flag(const command_line &line, const char *flag)
-{
-    for (const auto &f : line.flags)
-        if (f == flag)
-            return true;
-    return false;
+    return &line.operands.front();
 }
 
 int load_failed(const std::string &path, const cli_input &in)
@@ -179,6 +149,62 @@ int print_basic(const std::string &path, cli_input &in, cli_output &out)
     return out.finish();
 }
 
+int run_hex(const cli_line &line)
+{
+    const std::string *path = file_of(line);
+    if (!path)
+        return cli_usage;
+    cli_input in;
+    if (!in.open(path->c_str()))
+        return load_failed(*path, in);
+    cli_output out;
+    return print_hex(*path, in, line.has("convert"), out);
+}
+
+int run_dasm(const cli_line &line)
+{
+    const std::string *path = file_of(line);
+    if (!path)
+        return cli_usage;
+    cli_input in;
+    if (!in.open(path->c_str()))
+        return load_failed(*path, in);
+    // The DASM page's check buttons start with the header excluded and comments off.
+    dasm_options options;
+    options.exclude_header = !line.has("no-exclude-header");
+    options.auto_comment = line.has("comment");
+    cli_output out;
+    return print_dasm(*path, in, options, out);
+}
+
+int run_basic(const cli_line &line)
+{
+    const std::string *path = file_of(line);
+    if (!path)
+        return cli_usage;
+    cli_input in;
+    if (!in.open(path->c_str()))
+        return load_failed(*path, in);
+    cli_output out;
+    return print_basic(*path, in, out);
+}
+
+constexpr cli_option hex_options[] = {
+    {"convert", 0, nullptr, N_("Show CBM screen codes as letters")},
+};
+constexpr cli_option dasm_options_table[] = {
+    {"no-exclude-header", 0, nullptr, N_("Disassemble the CBM file header area as well")},
+    {"comment", 0, nullptr, N_("Add the automatic comments")},
+};
+
+constexpr cli_subcommand commands[] = {
+    {{"hex", "[--convert] FILE", N_("hex dump, as the Hex View shows it"), hex_options}, run_hex},
+    {{"dasm", "[--no-exclude-header] [--comment] FILE", N_("6502 disassembly, as the DASM view shows it"),
+      dasm_options_table},
+     run_dasm},
+    {{"basic", "FILE", N_("CBM BASIC listing, as the BASIC view shows it")}, run_basic},
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -188,34 +214,5 @@ int main(int argc, char **argv)
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
     cli_bind_catalogue();
-
-    cli_output out;
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        out.text() = usage_text;
-        return out.finish();
-    }
-    command_line line;
-    if (!parse(argc, argv, line))
-        return cli_usage_error(usage_text);
-    const bool hex = line.command == "hex";
-    const bool dasm = line.command == "dasm";
-    const bool basic = line.command == "basic";
-    if ((hex && !flags_allowed(line, {"--convert"})) ||
-        (dasm && !flags_allowed(line, {"--no-exclude-header", "--comment"})) ||
-        (basic && !flags_allowed(line, {})) || !(hex || dasm || basic))
-        return cli_usage_error(usage_text);
-
-    cli_input in;
-    if (!in.open(line.file.c_str()))
-        return load_failed(line.file, in);
-    if (hex)
-        return print_hex(line.file, in, has_flag(line, "--convert"), out);
-    if (dasm) {
-        // The DASM page's check buttons start with the header excluded and comments off.
-        dasm_options options;
-        options.exclude_header = !has_flag(line, "--no-exclude-header");
-        options.auto_comment = has_flag(line, "--comment");
-        return print_dasm(line.file, in, options, out);
-    }
-    return print_basic(line.file, in, out);
+    return cli_dispatch(program_name, commands, usage_text, argc, argv);
 }

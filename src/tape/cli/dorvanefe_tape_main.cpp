@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
-#include <cstring>
 #include <string>
 
 #include "common/cli_output.h"
+#include "common/cli_parser.h"
 #include "common/file_writer.h"
 #include "common/i18n.h"
 #include "tape/cli/tape_cli.h"
@@ -15,16 +15,48 @@
 namespace
 {
 
-// One row per subcommand, in the order the usage text lists them.
-constexpr auto commands = std::to_array<tape_cli_command>({
-    {"merge", "BASE OTHER... [-o OUT]", "rebuild a tape from several dumps of the same cassette", tape_cli_merge},
-    {"repair", "TAPE --report REPORT [-o DIR] [--force]", "replace faulty ROM-loader copies by their healthy twins",
+constexpr const char *program_name = "dorvanefe-tape";
+
+constexpr cli_option merge_options[] = {
+    {"output", 'o', "OUT", N_("Write the merged tape to OUT instead of merged_BASE beside BASE")},
+};
+
+constexpr cli_option report_tool_options[] = {
+    {"report", 0, "REPORT", N_("The console's report of TAPE")},
+    {"output", 'o', "DIR", N_("Write into DIR instead of beside TAPE")},
+    {"force", 0, nullptr, N_("Replace a file already at an output's name")},
+};
+
+constexpr cli_option edit_options[] = {
+    {"report", 0, "REPORT", N_("The console's report of TAPE")},
+    {"exclude", 0, "N[,N...]", N_("The entries to leave out, by their numbers in the report")},
+    {"output", 'o', "DIR", N_("Write into DIR instead of beside TAPE")},
+    {"force", 0, nullptr, N_("Replace a file already at an output's name")},
+};
+
+constexpr cli_option histogram_options[] = {
+    {"from", 0, "OFFSET", N_("Count from this file offset (decimal, or hexadecimal after 0x)")},
+    {"to", 0, "OFFSET", N_("Count up to this file offset")},
+};
+
+// One row per subcommand, in the order the usage text lists them. The arguments are written as
+// they are typed, in every language.
+constexpr auto commands = std::to_array<cli_subcommand>({
+    {{"merge", "BASE OTHER... [-o OUT]", N_("rebuild a tape from several dumps of the same cassette"),
+      merge_options},
+     tape_cli_merge},
+    {{"repair", "TAPE --report REPORT [-o DIR] [--force]",
+      N_("replace faulty ROM-loader copies by their healthy twins"), report_tool_options},
      tape_cli_repair},
-    {"split", "TAPE --report REPORT [-o DIR] [--force]", "cut the tape into one file per program", tape_cli_split},
-    {"edit", "TAPE --report REPORT --exclude N[,N...] [-o DIR] [--force]", "write the tape without the entries N",
+    {{"split", "TAPE --report REPORT [-o DIR] [--force]", N_("cut the tape into one file per program"),
+      report_tool_options},
+     tape_cli_split},
+    {{"edit", "TAPE --report REPORT --exclude N[,N...] [-o DIR] [--force]",
+      N_("write the tape without the entries N"), edit_options},
      tape_cli_edit},
-    {"histogram", "TAPE [--from OFFSET] [--to OFFSET]",
-     "pulse lengths, the ROM loader's peaks and the tape's speed", tape_cli_histogram},
+    {{"histogram", "TAPE [--from OFFSET] [--to OFFSET]",
+      N_("pulse lengths, the ROM loader's peaks and the tape's speed"), histogram_options},
+     tape_cli_histogram},
 });
 
 } // namespace
@@ -35,24 +67,27 @@ std::string tape_cli_usage()
     const char *lead = "Usage: ";
     for (const auto &c : commands) {
         text += lead;
-        text += "dorvanefe-tape ";
-        text += c.name;
+        text += program_name;
         text += ' ';
-        text += c.arguments;
+        text += c.command.name;
+        text += ' ';
+        text += c.command.arguments;
         text += '\n';
         lead = "       ";
     }
     text += "\n";
     for (const auto &c : commands) {
-        std::string name = c.name;
+        std::string name = c.command.name;
         name.resize(std::max<std::size_t>(name.size() + 1, 11), ' ');
-        text += "  " + name + c.summary + "\n";
+        text += "  " + name + _(c.command.summary) + "\n";
     }
-    text += "repair, split and edit write beside TAPE, or into DIR with -o; a file already at an\n"
-            "output's name is replaced only with --force.\n";
-    text += "Exit status: 0 when the work was done, 1 when it was done only in part or an input\n"
-            "cannot be used or the output cannot be written, 2 on a usage error or a tape that\n"
-            "cannot be read.\n";
+    text += _("repair, split and edit write beside TAPE, or into DIR with -o; a file already at an\n"
+              "output's name is replaced only with --force.\n");
+    text += _("Exit status: 0 when the work was done, 1 when it was done only in part or an input\n"
+              "cannot be used or the output cannot be written, 2 on a usage error or a tape that\n"
+              "cannot be read.\n");
+    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
+                        program_name);
     return text;
 }
 
@@ -62,14 +97,5 @@ int main(int argc, char **argv)
     cli_bind_catalogue();
     // Interrupted or ended in the middle of a write, no temporary file is left behind.
     file_writer_cleanup_on_signals();
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        cli_output out;
-        out.text() = tape_cli_usage();
-        return out.finish();
-    }
-    if (argc >= 2)
-        for (const auto &c : commands)
-            if (std::strcmp(argv[1], c.name) == 0)
-                return c.run(argc - 2, argv + 2);
-    return cli_usage_error(tape_cli_usage());
+    return cli_dispatch(program_name, commands, tape_cli_usage, argc, argv);
 }

@@ -31,17 +31,14 @@ bool entry_numbers(const std::string &text, std::set<int> &numbers)
 
 } // namespace
 
-int tape_cli_edit(int argc, char **argv)
+int tape_cli_edit(const cli_line &line)
 {
-    tape_cli_line line;
-    if (const auto status = tape_cli_options(argc, argv, {"--report", "--exclude", "-o"}, report_tool_flags, line))
-        return *status;
     std::set<int> excluded;
-    const std::string *list = line.option("--exclude");
+    const std::string *list = line.option("exclude");
     if (!list)
-        return tape_cli_misused(_("Name the entries to leave out: --exclude N[,N...]."));
+        return cli_misused(line, _("Name the entries to leave out: --exclude N[,N...]."));
     if (!entry_numbers(*list, excluded))
-        return tape_cli_misused(text_printf(_("--exclude takes entry numbers separated by commas, not %s."),
+        return cli_misused(line, text_printf(_("--exclude takes entry numbers separated by commas, not %s."),
                                            list->c_str()));
     report_tool_input input;
     if (const auto status = report_tool_read(line, _("You can only edit and save TAP files."), input))
@@ -51,7 +48,7 @@ int tape_cli_edit(int argc, char **argv)
         if (excluded.erase(row.index) > 0)
             row.exclude = true;
     if (!excluded.empty())
-        return cli_fail(text_printf(_("The report %s has no entry %d."), line.option("--report")->c_str(),
+        return cli_fail(text_printf(_("The report %s has no entry %d."), line.option("report")->c_str(),
                                    *excluded.begin()));
 
     const editor_result result = editor_save(input.rows, input.tape, input.folder, input.existing);
@@ -61,7 +58,7 @@ int tape_cli_edit(int argc, char **argv)
     case editor_status::no_changes:
         return cli_fail(_("No changes to save."));
     case editor_status::cannot_open_source:
-        return report_tool_failed(_("Could not open source TAP."), result.message, cli_usage);
+        return tape_cli_cannot_read(report_tool_failure_text(_("Could not open source TAP."), result.message));
     case editor_status::report_refused:
         return report_tool_refused(input, result.message);
     case editor_status::output_exists:

@@ -4,18 +4,15 @@
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/merge_dumps_write.h"
 
-int tape_cli_merge(int argc, char **argv)
+int tape_cli_merge(const cli_line &line)
 {
-    tape_cli_line line;
-    if (const auto status = tape_cli_options(argc, argv, {"-o"}, line))
-        return *status;
     if (line.operands.size() < 2)
-        return tape_cli_misused(_("Name the base dump and at least one other dump of the same cassette."));
+        return cli_misused(line, _("Name the base dump and at least one other dump of the same cassette."));
     merge_request request;
     request.dumps = line.operands;
-    if (const std::string *output = line.option("-o")) {
+    if (const std::string *output = line.option("output")) {
         if (output->empty())
-            return tape_cli_misused(_("-o needs the name of the merged tape."));
+            return cli_misused(line, _("-o needs the name of the merged tape."));
         request.output = *output;
     }
 
@@ -38,6 +35,5 @@ int tape_cli_merge(int argc, char **argv)
     case merge_status::cannot_read:
         break;
     }
-    cli_fail(outcome.message);
-    return cli_usage;
+    return tape_cli_cannot_read(outcome.message);
 }

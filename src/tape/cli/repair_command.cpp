@@ -5,11 +5,8 @@
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/tape_tools_io.h"
 
-int tape_cli_repair(int argc, char **argv)
+int tape_cli_repair(const cli_line &line)
 {
-    tape_cli_line line;
-    if (const auto status = tape_cli_options(argc, argv, {"--report", "-o"}, report_tool_flags, line))
-        return *status;
     report_tool_input input;
     if (const auto status = report_tool_read(line, _("You can only analyze and repair TAP files."), input))
         return *status;
@@ -32,7 +29,7 @@ int tape_cli_repair(int argc, char **argv)
             break;
         case repair_status::cannot_open_source:
             out.finish();
-            return report_tool_failed(_("Could not open source TAP."), result.message, cli_usage);
+            return tape_cli_cannot_read(report_tool_failure_text(_("Could not open source TAP."), result.message));
         case repair_status::not_a_tap:
             out.finish();
             return cli_fail(_("You can only analyze and repair TAP files."));

@@ -4,11 +4,8 @@
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/tape_split.h"
 
-int tape_cli_split(int argc, char **argv)
+int tape_cli_split(const cli_line &line)
 {
-    tape_cli_line line;
-    if (const auto status = tape_cli_options(argc, argv, {"--report", "-o"}, report_tool_flags, line))
-        return *status;
     report_tool_input input;
     if (const auto status = report_tool_read(line, _("You can only analyze and split TAP files."), input))
         return *status;
@@ -23,7 +20,7 @@ int tape_cli_split(int argc, char **argv)
         return cli_fail(_("No split point set."));
     case split_status::cannot_read:
         out.finish();
-        return report_tool_failed(_("Could not read from TAP."), result.message, cli_usage);
+        return tape_cli_cannot_read(report_tool_failure_text(_("Could not read from TAP."), result.message));
     case split_status::report_refused:
         out.finish();
         return report_tool_refused(input, result.message);

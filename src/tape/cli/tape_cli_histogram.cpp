@@ -32,38 +32,23 @@ std::optional<std::uint64_t> offset_value(std::string_view text)
     return value;
 }
 
-int usage_error(const std::string &reason)
-{
-    return cli_usage_error(reason + "\n\n" + tape_cli_usage());
-}
-
-// A tape that cannot be read is told like a usage error's status.
-int unreadable(const std::string &message)
-{
-    cli_fail(message);
-    return cli_usage;
-}
-
 } // namespace
 
-int tape_cli_histogram(int argc, char **argv)
+int tape_cli_histogram(const cli_line &line)
 {
-    tape_cli_line line;
-    if (const auto status = tape_cli_options(argc, argv, {"--from", "--to"}, line))
-        return *status;
     if (line.operands.size() != 1)
-        return cli_usage_error(tape_cli_usage());
+        return cli_misused(line, _("Name one tape: TAPE."));
     tape_offset_range range;
-    const bool ranged = line.has("--from") || line.has("--to");
-    for (const auto &[name, value] : line.options) {
-        const auto offset = offset_value(value);
+    const bool ranged = line.has("from") || line.has("to");
+    for (const cli_line::given &option : line.options) {
+        const auto offset = offset_value(option.value);
         if (!offset)
-            return usage_error(
-                text_printf(_("%s needs a file offset, not '%s'."), name.c_str(), value.c_str()));
-        (name == "--from" ? range.first : range.last) = *offset;
+            return cli_misused(line, text_printf(_("%s needs a file offset, not '%s'."), option.spelled.c_str(),
+                                                 option.value.c_str()));
+        (option.name == "from" ? range.first : range.last) = *offset;
     }
     if (range.first > range.last)
-        return usage_error(text_printf(_("The range ends at offset %llu, before it starts at %llu."),
+        return cli_misused(line, text_printf(_("The range ends at offset %llu, before it starts at %llu."),
                                       static_cast<unsigned long long>(range.last),
                                       static_cast<unsigned long long>(range.first)));
 
@@ -74,15 +59,15 @@ int tape_cli_histogram(int argc, char **argv)
     case tape_open_status::ok:
         break;
     case tape_open_status::cannot_read:
-        return unreadable(
+        return tape_cli_cannot_read(
             text_printf(_("Could not load data from file '%s':\n\n%s"), path.c_str(), file.reason().c_str()));
     case tape_open_status::too_short:
-        return unreadable(
+        return tape_cli_cannot_read(
             text_printf(_("The file '%s' is too short to hold the header of a tape image."), path.c_str()));
     case tape_open_status::not_a_tape:
     case tape_open_status::unknown_version:
     case tape_open_status::too_large:
-        return unreadable(file.message());
+        return tape_cli_cannot_read(file.message());
     }
     const std::span<const std::uint8_t> image = file.bytes();
     const tape_header &header = file.header();
@@ -91,7 +76,7 @@ int tape_cli_histogram(int argc, char **argv)
             _("The range starts at offset %llu, past the end of the tape (%llu bytes)."),
             static_cast<unsigned long long>(range.first), static_cast<unsigned long long>(image.size())));
     // The caption names the stretch that was counted: from the first pulse, up to the last byte.
-    if (!line.has("--from") && range.last >= tape_header_size)
+    if (!line.has("from") && range.last >= tape_header_size)
         range.first = tape_header_size;
     range.last = std::min<std::uint64_t>(range.last, image.size() - 1);
 

@@ -8,17 +8,17 @@
 #include "tape/cli/tape_tools_commands.h"
 #include "tape/tape_report_check.h"
 
-std::optional<int> report_tool_read(const tape_cli_line &line, const char *refusal, report_tool_input &input)
+std::optional<int> report_tool_read(const cli_line &line, const char *refusal, report_tool_input &input)
 {
-    const std::string *report = line.option("--report");
+    const std::string *report = line.option("report");
     if (line.operands.size() != 1 || !report)
-        return tape_cli_misused(_("Name one tape and its report: TAPE --report REPORT."));
-    const std::string *folder = line.option("-o");
+        return cli_misused(line, _("Name one tape and its report: TAPE --report REPORT."));
+    const std::string *folder = line.option("output");
     if (folder && folder->empty())
-        return tape_cli_misused(_("-o needs the folder to write into."));
+        return cli_misused(line, _("-o needs the folder to write into."));
     input.tape = line.operands.front();
     input.report = *report;
-    input.existing = line.has("--force") ? existing_output::replace : existing_output::refuse;
+    input.existing = line.has("force") ? existing_output::replace : existing_output::refuse;
 
     if (std::string reason; !report_parse_path(*report, input.rows, input.summary, reason))
         return cli_fail(text_printf(_("Could not read the report %s: %s"), report->c_str(), reason.c_str()));
@@ -31,11 +31,9 @@ std::optional<int> report_tool_read(const tape_cli_line &line, const char *refus
     case report_tape_status::fits:
         break;
     case report_tape_status::cannot_read:
-        cli_fail(text_printf(_("Could not read %s: %s"), input.tape.c_str(), fit.reason.c_str()));
-        return cli_usage;
+        return tape_cli_cannot_read(text_printf(_("Could not read %s: %s"), input.tape.c_str(), fit.reason.c_str()));
     case report_tape_status::not_a_tape:
-        cli_fail(report_tape_refusal_text(input.tape, fit));
-        return cli_usage;
+        return tape_cli_cannot_read(report_tape_refusal_text(input.tape, fit));
     case report_tape_status::other_tape:
         return report_tool_refused(input, fit.reason);
     }
@@ -72,8 +70,12 @@ int report_tool_outputs_exist(const std::vector<std::string> &paths)
     return cli_fail(text);
 }
 
-int report_tool_failed(const char *text, const std::string &why, int status)
+std::string report_tool_failure_text(const char *text, const std::string &why)
 {
-    cli_fail(std::string(text) + "\n" + why);
-    return status;
+    return std::string(text) + "\n" + why;
+}
+
+int report_tool_failed(const char *text, const std::string &why)
+{
+    return cli_fail(report_tool_failure_text(text, why));
 }

@@ -2,10 +2,8 @@
 // repair, split and edit (CBM File Repair, Tape Split and Tape Editor on a console report).
 #pragma once
 
-#include <initializer_list>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "report/report_parse.h"
@@ -13,14 +11,11 @@
 #include "tape/cli/tape_cli.h"
 #include "tape/tape_tools_io.h"
 
-// Each takes the words after its name and gives the exit status.
-int tape_cli_merge(int argc, char **argv);
-int tape_cli_repair(int argc, char **argv);
-int tape_cli_split(int argc, char **argv);
-int tape_cli_edit(int argc, char **argv);
-
-// The flags repair, split and edit take.
-inline constexpr std::string_view report_tool_flags[] = {"--force"};
+// Each runs with what its command line gave and gives the exit status.
+int tape_cli_merge(const cli_line &line);
+int tape_cli_repair(const cli_line &line);
+int tape_cli_split(const cli_line &line);
+int tape_cli_edit(const cli_line &line);
 
 // A tape and the console report that describes it, as repair, split and edit take them.
 struct report_tool_input {
@@ -35,10 +30,12 @@ struct report_tool_input {
 // Reads TAPE --report REPORT [-o DIR] [--force] from line and checks that the report describes
 // the tape and that the tape is a TAP image (else refusal, the window's text, is printed);
 // nullopt when the tool may run, else the exit status after telling the user why not.
-std::optional<int> report_tool_read(const tape_cli_line &line, const char *refusal, report_tool_input &input);
+std::optional<int> report_tool_read(const cli_line &line, const char *refusal, report_tool_input &input);
 // Tells that the report does not describe the tape, and why; gives cli_failed.
 int report_tool_refused(const report_tool_input &input, const std::string &why);
 // Tells that the files at paths would be replaced without --force; gives cli_failed.
 int report_tool_outputs_exist(const std::vector<std::string> &paths);
-// Tells a failure: the tool's fixed text, then the line saying what failed and why.
-int report_tool_failed(const char *text, const std::string &why, int status = cli_failed);
+// A failure: the tool's fixed text, then the line saying what failed and why.
+std::string report_tool_failure_text(const char *text, const std::string &why);
+// Tells a failure as report_tool_failure_text words it; gives cli_failed.
+int report_tool_failed(const char *text, const std::string &why);

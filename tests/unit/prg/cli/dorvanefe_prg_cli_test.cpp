@@ -184,22 +184,31 @@ TEST(dorvanefe_prg, unreadable_file_fails_on_standard_error)
     }
 }
 
+// A usage error is one line that names the fault, then where the help is.
 TEST(dorvanefe_prg, usage_errors)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"hex"},
-        {"list", data_path("prg-hello-basic.prg")},
-        {"hex", "--colour", data_path("prg-hello-basic.prg")},
-        {"basic", "--convert", data_path("prg-hello-basic.prg")},
-        {"dasm", "--convert", data_path("prg-hello-basic.prg")},
-        {"hex", data_path("prg-hello-basic.prg"), data_path("prg-screen-codes.prg")},
+    struct usage_case {
+        std::vector<std::string> args;
+        std::string error;
+        std::string help; // whose --help the error points at
     };
-    for (const auto &args : cases) {
-        program_run r = run_tool(args);
-        EXPECT_EQ(r.status, 2) << args.size();
+    const std::string prg = data_path("prg-hello-basic.prg");
+    const usage_case cases[] = {
+        {{}, "a command is missing", "dorvanefe-prg"},
+        {{"hex"}, "Name one FILE to list.", "dorvanefe-prg hex"},
+        {{"hex", ""}, "Name one FILE to list.", "dorvanefe-prg hex"},
+        {{"list", prg}, "unknown command 'list'", "dorvanefe-prg"},
+        {{"--colour", "hex", prg}, "unknown option '--colour'", "dorvanefe-prg"},
+        {{"hex", "--colour", prg}, "unknown option '--colour'", "dorvanefe-prg hex"},
+        {{"basic", "--convert", prg}, "unknown option '--convert'", "dorvanefe-prg basic"},
+        {{"dasm", "--convert", prg}, "unknown option '--convert'", "dorvanefe-prg dasm"},
+        {{"hex", prg, data_path("prg-screen-codes.prg")}, "Name one FILE to list.", "dorvanefe-prg hex"},
+    };
+    for (const usage_case &c : cases) {
+        program_run r = run_tool(c.args);
+        EXPECT_EQ(r.status, 2) << c.error;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("Usage: dorvanefe-prg hex [--convert] FILE\n", 0), 0u) << r.err;
+        EXPECT_EQ(r.err, "dorvanefe-prg: " + c.error + "\nTry '" + c.help + " --help' for more information.\n");
     }
 }
 

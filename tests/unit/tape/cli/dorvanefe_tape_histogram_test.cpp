@@ -101,22 +101,26 @@ TEST(dorvanefe_tape_histogram, usage_errors_give_status_2_and_the_usage)
 {
     const scratch_dir dir("tape-cli-histogram");
     const std::string tape = dir.write("usage.tap", small_tape());
-    const std::vector<std::string> cases[] = {
-        {"histogram"},
-        {"histogram", tape, tape},
-        {"histogram", tape, "--speed"},
-        {"histogram", tape, "--from"},
-        {"histogram", tape, "--from", "twenty"},
-        {"histogram", tape, "--from", "-1"},
-        {"histogram", tape, "--from", "30", "--to", "29"},
-        {"histogram", tape, "--from", "30", "--from", "31"},
+    struct usage_case {
+        std::vector<std::string> args;
+        std::string error;
     };
-    for (const auto &args : cases) {
-        const program_run r = run_tape_tool(args);
-        EXPECT_EQ(r.status, 2) << args.back();
-        EXPECT_NE(r.err.find("dorvanefe-tape histogram TAPE [--from OFFSET] [--to OFFSET]\n"), std::string::npos)
-            << args.back();
-        EXPECT_EQ(r.out, "") << args.back();
+    const usage_case cases[] = {
+        {{"histogram"}, "Name one tape: TAPE."},
+        {{"histogram", tape, tape}, "Name one tape: TAPE."},
+        {{"histogram", tape, "--speed"}, "unknown option '--speed'"},
+        {{"histogram", tape, "--from"}, "option '--from' needs a value"},
+        {{"histogram", tape, "--from", "twenty"}, "--from needs a file offset, not 'twenty'."},
+        {{"histogram", tape, "--from", "-1"}, "--from needs a file offset, not '-1'."},
+        {{"histogram", tape, "--from", "30", "--to", "29"}, "The range ends at offset 29, before it starts at 30."},
+        {{"histogram", tape, "--from", "30", "--from", "31"}, "option '--from' is given twice"},
+    };
+    for (const usage_case &c : cases) {
+        const program_run r = run_tape_tool(c.args);
+        EXPECT_EQ(r.status, 2) << c.error;
+        EXPECT_EQ(r.err, "dorvanefe-tape: " + c.error +
+                             "\nTry 'dorvanefe-tape histogram --help' for more information.\n");
+        EXPECT_EQ(r.out, "") << c.error;
     }
     EXPECT_NE(run_tape_tool({"histogram", tape, "--from", "30", "--to", "29"})
                   .err.find("The range ends at offset 29, before it starts at 30."),

@@ -28,6 +28,11 @@ std::vector<cbm_file> with(std::vector<cbm_file> files, std::vector<cbm_bit_flip
 }
 
 const std::string usage_start = "Usage: dorvanefe-tape merge BASE OTHER... [-o OUT]\n";
+// The one line of a usage error of merge, and where its help is.
+std::string merge_misused(const std::string &what)
+{
+    return "dorvanefe-tape: " + what + "\nTry 'dorvanefe-tape merge --help' for more information.\n";
+}
 
 } // namespace
 
@@ -79,11 +84,16 @@ TEST(dorvanefe_tape_merge, refuses_bad_input_clearly)
     const std::string other = dir.write("other.tap", record(programs()));
     const std::string text = dir.write("text.tap", bytes(300, 'x'));
     const refused_run cases[] = {
-        {"no dumps", {"merge"}, 2, "Name the base dump and at least one other dump of the same cassette.\n" + usage_start},
-        {"one dump", {"merge", base}, 2, "Name the base dump and at least one other dump of the same cassette.\n"},
-        {"an unknown option", {"merge", base, other, "--fast"}, 2, usage_start},
-        {"-o without its value", {"merge", base, other, "-o"}, 2, usage_start},
-        {"-o with an empty value", {"merge", base, other, "-o", ""}, 2, "-o needs the name of the merged tape.\n"},
+        {"no dumps", {"merge"}, 2,
+         merge_misused("Name the base dump and at least one other dump of the same cassette.")},
+        {"one dump", {"merge", base}, 2,
+         merge_misused("Name the base dump and at least one other dump of the same cassette.")},
+        {"an unknown option", {"merge", base, other, "--fast"}, 2, merge_misused("unknown option '--fast'")},
+        {"-o without its value", {"merge", base, other, "-o"}, 2, merge_misused("option '-o' needs a value")},
+        {"-o with an empty value", {"merge", base, other, "-o", ""}, 2,
+         merge_misused("-o needs the name of the merged tape.")},
+        {"-o given twice", {"merge", base, other, "-o", "a.tap", "--output", "b.tap"}, 2,
+         merge_misused("option '--output' is given twice")},
         {"a missing file", {"merge", base, dir.file("gone.tap")}, 2,
          "Could not read " + dir.file("gone.tap") + ": No such file or directory\n"},
         {"a file that is not a tape", {"merge", base, text}, 2, text + " is not a TAP or DMP image.\n"},
@@ -199,16 +209,40 @@ TEST(dorvanefe_tape_merge, tells_when_the_dumps_need_more_memory_than_it_has)
 
 TEST(dorvanefe_tape, answers_help_for_the_program_and_each_subcommand)
 {
-    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"merge", "--help"}, {"repair", "--help"}, {"split", "--help"}, {"edit", "--help"},
-             {"histogram", "--help"}}) {
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--help", "merge"}}) {
         const program_run run = run_tape_tool(args);
         EXPECT_EQ(run.status, 0) << args.front();
         EXPECT_EQ(run.out.substr(0, usage_start.size()), usage_start);
         EXPECT_NE(run.out.find("  edit       write the tape without the entries N\n"), std::string::npos);
         EXPECT_EQ(run.err, "");
     }
+    // A subcommand's help is its own: its usage, what it does, and its options.
+    struct help_case {
+        std::vector<std::string> args;
+        std::string usage;
+        std::string option;
+    };
+    const help_case cases[] = {
+        {{"merge", "--help"}, "merge BASE OTHER... [-o OUT]", "  -o, --output OUT "},
+        {{"repair", "-h"}, "repair TAPE --report REPORT [-o DIR] [--force]", "  --force "},
+        {{"split", "--report", "r.txt", "--help", "--bogus"}, "split TAPE --report REPORT [-o DIR] [--force]",
+         "  -o, --output DIR "},
+        {{"edit", "--help"}, "edit TAPE --report REPORT --exclude N[,N...] [-o DIR] [--force]",
+         "  --exclude N[,N...] "},
+        {{"histogram", "--help"}, "histogram TAPE [--from OFFSET] [--to OFFSET]", "  --from OFFSET "},
+    };
+    for (const help_case &c : cases) {
+        const program_run run = run_tape_tool(c.args);
+        EXPECT_EQ(run.status, 0) << c.usage;
+        EXPECT_EQ(run.out.rfind("Usage: dorvanefe-tape " + c.usage + "\n", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find(c.option), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("  -h, --help "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("  edit       "), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
     const program_run unknown = run_tape_tool({"mend"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err.substr(0, usage_start.size()), usage_start);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err, "dorvanefe-tape: unknown command 'mend'\nTry 'dorvanefe-tape --help' for more information.\n");
 }

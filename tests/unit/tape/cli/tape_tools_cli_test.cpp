@@ -133,11 +133,17 @@ TEST(dorvanefe_tape_tools, refuse_bad_input_clearly)
     const std::string twin_outside = std::string(TEST_DATA_DIR) + "/report-twin-outside-the-tape.txt";
     const std::string ends_early = std::string(TEST_DATA_DIR) + "/report-entry-ends-before-it-starts.txt";
     const refused_run cases[] = {
-        {"no report", {"repair", in.tape}, 2, "Name one tape and its report: TAPE --report REPORT.\nUsage: "},
-        {"two tapes", {"split", in.tape, other.tape, "--report", in.report}, 2, "Name one tape and its report"},
-        {"an unknown option", {"repair", in.tape, "--report", in.report, "--forse"}, 2, "Usage: "},
+        {"no report", {"repair", in.tape}, 2,
+         "dorvanefe-tape: Name one tape and its report: TAPE --report REPORT.\n"
+         "Try 'dorvanefe-tape repair --help' for more information.\n"},
+        {"two tapes", {"split", in.tape, other.tape, "--report", in.report}, 2,
+         "dorvanefe-tape: Name one tape and its report"},
+        {"an unknown option", {"repair", in.tape, "--report", in.report, "--forse"}, 2,
+         "dorvanefe-tape: unknown option '--forse'\nTry 'dorvanefe-tape repair --help' for more information.\n"},
         {"-o without a folder", {"split", in.tape, "--report", in.report, "-o", ""}, 2,
-         "-o needs the folder to write into.\nUsage: "},
+         "dorvanefe-tape: -o needs the folder to write into.\nTry 'dorvanefe-tape split --help'"},
+        {"two reports", {"split", in.tape, "--report", in.report, "--report", other.report}, 2,
+         "dorvanefe-tape: option '--report' is given twice\n"},
         {"-o with a file", {"repair", in.tape, "--report", in.report, "-o", text}, 1, text + " is not a folder.\n"},
         {"a missing tape", {"repair", gone, "--report", in.report}, 2,
          "Could not read " + gone + ": No such file or directory\n"},
@@ -151,9 +157,9 @@ TEST(dorvanefe_tape_tools, refuse_bad_input_clearly)
          "The report " + in.report + " does not describe the tape " + other.tape + ".\n"},
         {"a DMP image", {"repair", dmp.tape, "--report", dmp.report}, 1, "You can only analyze and repair TAP files.\n"},
         {"no entries to leave out", {"edit", in.tape, "--report", in.report}, 2,
-         "Name the entries to leave out: --exclude N[,N...].\n"},
+         "dorvanefe-tape: Name the entries to leave out: --exclude N[,N...].\n"},
         {"entries that are no numbers", {"edit", in.tape, "--report", in.report, "--exclude", "2,x"}, 2,
-         "--exclude takes entry numbers separated by commas, not 2,x.\n"},
+         "dorvanefe-tape: --exclude takes entry numbers separated by commas, not 2,x.\n"},
         {"an entry the report lacks", {"edit", in.tape, "--report", in.report, "--exclude", "2,99"}, 1,
          "The report " + in.report + " has no entry 99.\n"},
         // Reports that once made repair drop the faulty copy with nothing in its place, and edit
