@@ -9,7 +9,6 @@
 #include "common/i18n.h"
 #include "common/menus.h"
 #include "common/ui_helpers.h"
-#include "tape/analysis_view.h"
 #include "tape/tape_split.h"
 #include "tape/tape_tools_view.h"
 
