@@ -118,7 +118,7 @@ struct stall_probe {
 // The run is complete and its report is all in the list.
 bool run_done()
 {
-    return !app_state.console_running.load() &&
+    return !app_state.console_running &&
            gtk_widget_get_sensitive(find_widget(app_state.main_window, "toolbutton_test")) &&
            !report_load_pending();
 }

@@ -1,7 +1,6 @@
 // The one program-wide state record shared by every part of the front end.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
@@ -18,16 +17,11 @@ struct app_state_record {
     int record_format = 1;                 // 0 = Sun AU, 1 = Microsoft WAV
     std::string font_name;                 // Pango font description of the five text views
 
-    // Console run: written by the main thread before the worker starts, by the worker
-    // while it runs, handed back through console_running (release store by the worker,
-    // acquire load by the completion poll).
+    // The console run going on (main thread only): its command line, composed before the worker
+    // starts and emptied as its completion is shown; running from the start until the worker's
+    // outcome has come back to the completion poll.
     std::string console_command;
-    std::atomic<bool> console_running{false};
-    bool console_output_set = false;       // console_output holds captured standard output
-    std::string console_output;
-    bool console_errors_set = false;       // console_errors holds standard error or a start failure
-    std::string console_errors;
-    bool console_stopped = false;          // the run was stopped before the console ended
+    bool console_running = false;
 };
 
 extern app_state_record app_state;

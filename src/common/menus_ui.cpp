@@ -1,8 +1,12 @@
 // The dialogs of the program and the right-click rule of the report and tool views.
 #include "common/menus.h"
 
+#include <optional>
+
 #include "common/app_state.h"
 #include "common/i18n.h"
+#include "common/navigation.h"
+#include "common/widget_builder.h"
 #include "common/shell_logic.h"
 #include "common/ui_helpers.h"
 
@@ -42,6 +46,55 @@ GtkWidget *file_chooser_build(const chooser_names &names, const char *title, Gtk
         gtk_tooltips_set_tip(tooltips, dialog, tooltip, nullptr);
     }
     return dialog;
+}
+
+// Filter last active when the user confirmed the open dialog: 0 all supported, 1 TAP, 2 DMP, 3 all files.
+int open_filter_choice = 0;
+
+struct open_filter {
+    const char *name;  // shown as it is, blanks included
+    std::array<const char *, 6> patterns;
+};
+
+constexpr std::array<open_filter, tape_file_filter_count> open_filters = {{
+    {"  All supported types (*.TAP, *.DMP) ", {"*.TAP", "*.Tap", "*.tap", "*.DMP", "*.Dmp", "*.dmp"}},
+    {"  TAP image files (*.TAP) ", {"*.TAP", "*.Tap", "*.tap", nullptr, nullptr, nullptr}},
+    {"  DC2N image files (*.DMP) ", {"*.DMP", "*.Dmp", "*.dmp", nullptr, nullptr, nullptr}},
+    {"  All files (*.*) ", {"*", nullptr, nullptr, nullptr, nullptr, nullptr}},
+}};
+
+// The offsets of the row selected in view_name (the first of several).
+struct selected_entry {
+    long offset;
+    long end_offset;
+};
+std::optional<selected_entry> selected_entry_of(const char *view_name, int column, int end_column)
+{
+    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, view_name));
+    GtkTreeSelection *selection = gtk_tree_view_get_selection(view);
+    GtkTreeModel *model = nullptr;
+    GList *rows = gtk_tree_selection_get_selected_rows(selection, &model);
+    std::optional<selected_entry> entry;
+    if (rows) {
+        GtkTreeIter iter;
+        if (gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(rows->data))) {
+            gint offset = 0;
+            gint end_offset = 0;
+            gtk_tree_model_get(model, &iter, column, &offset, end_column, &end_offset, -1);
+            entry = selected_entry{offset, end_offset};
+        }
+    }
+    for (GList *r = rows; r; r = r->next)
+        gtk_tree_path_free(static_cast<GtkTreePath *>(r->data));
+    g_list_free(rows);
+    return entry;
+}
+
+void on_show_in_analysis_activate(GtkMenuItem *, gpointer menu)
+{
+    const analysis_menu &m = *static_cast<const analysis_menu *>(menu);
+    if (auto entry = selected_entry_of(m.view, m.column, m.end_column))
+        navigate_show_in_analysis(entry->offset, entry->end_offset);
 }
 
 void popup_if_tape_tool_allowed(GtkWidget *tree_view, GdkEventButton *event, GtkWidget *(*build)())
@@ -136,4 +189,37 @@ void text_menu_prepend(GtkMenu *menu, GtkWidget *item, const char *stock, GCallb
     gtk_widget_show_all(item);
     gtk_menu_shell_prepend(GTK_MENU_SHELL(menu), item);
     g_signal_connect(item, "activate", activate, data);
+}
+
+tape_file_filters tape_file_filters_add(GtkFileChooser *chooser)
+{
+    tape_file_filters filters{};
+    for (std::size_t i = 0; i < open_filters.size(); ++i) {
+        filters[i] = gtk_file_filter_new();
+        gtk_file_filter_set_name(filters[i], open_filters[i].name);
+        for (const char *pattern : open_filters[i].patterns)
+            if (pattern)
+                gtk_file_filter_add_pattern(filters[i], pattern);
+        gtk_file_chooser_add_filter(chooser, filters[i]);
+    }
+    const int choice = open_filter_choice >= 0 && open_filter_choice <= 2 ? open_filter_choice : 3;
+    gtk_file_chooser_set_filter(chooser, filters[choice]);
+    return filters;
+}
+
+void tape_file_filters_remember(GtkFileChooser *chooser, const tape_file_filters &filters)
+{
+    GtkFileFilter *active = gtk_file_chooser_get_filter(chooser);
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        if (filters[i] == active)
+            open_filter_choice = static_cast<int>(i);
+}
+
+GtkWidget *analysis_menu_build(const analysis_menu &menu)
+{
+    menu_builder m(menu.menu);
+    m.item(menu.item, _("Show in graphical tape analysis tool"), GTK_STOCK_JUMP_TO, menu.image,
+           _("Show the selected file in the graphical analysis tool"), G_CALLBACK(on_show_in_analysis_activate),
+           const_cast<analysis_menu *>(&menu));
+    return m.menu();
 }

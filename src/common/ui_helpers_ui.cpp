@@ -5,6 +5,7 @@
 #include "common/app_state.h"
 #include "common/font_family.h"
 #include "common/i18n.h"
+#include "common/main_page.h"
 #include "common/menus.h"
 #include "common/shell_logic.h"
 #include "common/widget_builder.h"
@@ -208,4 +209,10 @@ void font_choose()
             break;
     }
     gtk_widget_destroy(dialog);
+}
+
+void main_page_show(main_page page)
+{
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(find_widget(app_state.main_window, "notebook_main")),
+                                  static_cast<gint>(page));
 }

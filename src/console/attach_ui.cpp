@@ -14,21 +14,6 @@
 
 namespace {
 
-// Filter last active when the user confirmed the dialog: 0 all supported, 1 TAP, 2 DMP, 3 all files.
-int open_filter_choice = 0;
-
-struct open_filter {
-    const char *name;  // shown as it is, blanks included
-    std::array<const char *, 6> patterns;
-};
-
-constexpr std::array<open_filter, attach_filter_count> open_filters = {{
-    {"  All supported types (*.TAP, *.DMP) ", {"*.TAP", "*.Tap", "*.tap", "*.DMP", "*.Dmp", "*.dmp"}},
-    {"  TAP image files (*.TAP) ", {"*.TAP", "*.Tap", "*.tap", nullptr, nullptr, nullptr}},
-    {"  DC2N image files (*.DMP) ", {"*.DMP", "*.Dmp", "*.dmp", nullptr, nullptr, nullptr}},
-    {"  All files (*.*) ", {"*", nullptr, nullptr, nullptr, nullptr, nullptr}},
-}};
-
 GtkWidget *strip_label(GtkWidget *box, const char *text, float xalign, gboolean expand, guint padding)
 {
     GtkWidget *label = gtk_label_new(text);
@@ -96,28 +81,12 @@ void attach_preview_update(GtkFileChooser *dialog, attach_preview_labels *labels
     gtk_label_set_text(GTK_LABEL(labels->video), readable ? texts.video.c_str() : "---");
 }
 
-std::array<GtkFileFilter *, attach_filter_count> attach_filters_add(GtkFileChooser *chooser)
-{
-    std::array<GtkFileFilter *, attach_filter_count> filters{};
-    for (std::size_t i = 0; i < open_filters.size(); ++i) {
-        filters[i] = gtk_file_filter_new();
-        gtk_file_filter_set_name(filters[i], open_filters[i].name);
-        for (const char *pattern : open_filters[i].patterns)
-            if (pattern)
-                gtk_file_filter_add_pattern(filters[i], pattern);
-        gtk_file_chooser_add_filter(chooser, filters[i]);
-    }
-    const int choice = open_filter_choice >= 0 && open_filter_choice <= 2 ? open_filter_choice : 3;
-    gtk_file_chooser_set_filter(chooser, filters[choice]);
-    return filters;
-}
-
 void attach_dialog_run()
 {
     GtkWidget *dialog = filechooserdialog_open_file_build();
     GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
     gtk_window_set_title(GTK_WINDOW(dialog), _("Select a tape image"));
-    const std::array<GtkFileFilter *, attach_filter_count> filters = attach_filters_add(chooser);
+    const tape_file_filters filters = tape_file_filters_add(chooser);
 
     if (!app_state.last_folder.empty() && g_file_test(app_state.last_folder.c_str(), G_FILE_TEST_IS_DIR))
         gtk_file_chooser_set_current_folder(chooser, app_state.last_folder.c_str());
@@ -140,10 +109,7 @@ void attach_dialog_run()
             folder = g_path_get_dirname(file);
         app_state.last_folder = folder;
         g_free(folder);
-        GtkFileFilter *active = gtk_file_chooser_get_filter(chooser);
-        for (std::size_t i = 0; i < filters.size(); ++i)
-            if (filters[i] == active)
-                open_filter_choice = static_cast<int>(i);
+        tape_file_filters_remember(chooser, filters);
         g_free(file);
     }
     // The labels live on this stack frame; no update may reach them once it is gone.

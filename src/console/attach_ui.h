@@ -3,8 +3,6 @@
 
 #include <gtk/gtk.h>
 
-#include <array>
-#include <cstddef>
 #include <string>
 
 // The three value labels of the open dialog's information strip.
@@ -14,11 +12,6 @@ struct attach_preview_labels {
     GtkWidget *video = nullptr;
 };
 
-// The open dialog's filters: all supported types, TAP images, DMP images, all files.
-constexpr std::size_t attach_filter_count = 4;
-// Adds the open dialog's filters to chooser, in that order, with the one last chosen in the open
-// dialog active; returns them.
-std::array<GtkFileFilter *, attach_filter_count> attach_filters_add(GtkFileChooser *chooser);
 // Lets the user pick a tape image; attaches it and enables the operations on OK.
 void attach_dialog_run();
 // "selection-changed" of the open dialog: shows the selected file's kind, platform and video.

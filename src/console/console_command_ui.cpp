@@ -3,8 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "options/scanner_list_ui.h"
-#include "options/scanner_store.h"
+#include "options/scanner_list.h"
 #include "common/app_state.h"
 #include "common/ui_helpers.h"
 
@@ -35,7 +34,7 @@ void console_command_read_widgets(console_command_options &options, std::vector<
     }
     read_check("checkbutton_excludeall", options.excludeall);
 
-    scanners = scanner_list_rows(scanner_store);
+    scanners = scanner_rows_current();
 }
 
 std::string console_command_compose_from_widgets(console_op op)

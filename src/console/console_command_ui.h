@@ -1,4 +1,4 @@
-// Composing the console command line from the option widgets and scanner_store.
+// Composing the console command line from the option widgets and the Scanners page's rows.
 #pragma once
 
 #include <string>
@@ -6,7 +6,7 @@
 #include "console/console_command.h"
 
 // Reads the Options page (hscale_tolerance and the check button of every console option),
-// checkbutton_excludeall, app_state.console_dir and the rows of scanner_store into a
+// checkbutton_excludeall, app_state.console_dir and the Scanners page's rows into a
 // console_command_options and a vector of scanner_row. A widget that is missing leaves the
 // value that adds no switch.
 void console_command_read_widgets(console_command_options &options, std::vector<scanner_row> &scanners);

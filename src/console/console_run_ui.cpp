@@ -17,14 +17,12 @@
 #include "console/console_output_names.h"
 #include "console/console_worker.h"
 #include "console/report_plain.h"
-#include "prg/prg_list_ui.h"
-#include "report/report_model.h"
 #include "common/app_state.h"
 #include "common/i18n.h"
 #include "common/menus.h"
+#include "common/navigation.h"
 #include "common/table_order.h"
 #include "common/ui_helpers.h"
-#include "tape/cbm_repair_view.h"
 
 namespace {
 
@@ -32,8 +30,12 @@ constexpr guint completion_poll_ms = 250;
 constexpr const char *worker_test_name = "test_activate";
 constexpr const char *worker_convert_name = "convert_and_record_activate";
 
-// The stop of the run going on (none between runs), and what waits for that run's completion.
+// The stop of the run going on (none between runs), where its worker leaves the outcome, and
+// what waits for that run's completion.
 std::shared_ptr<console_stop> running_stop;
+std::shared_ptr<console_outcome_slot> running_outcome;
+// The outcome of the run whose completion is being shown.
+console_run_outcome finished;
 void (*after_completion)() = nullptr;
 
 void stop_button_set_sensitive(bool sensitive)
@@ -68,19 +70,14 @@ std::string additional_parameters()
 void run_begin()
 {
     controls_disable_all();
-    prg_views_clear();
-    cbm_repair_reset();
+    navigate_run_start();
     // The console gets the command line's bytes; the log needs text it can show.
     log_append(console_text_for_log(app_state.console_command));
     log_append("\n");
-    app_state.console_output_set = false;
-    app_state.console_output.clear();
-    app_state.console_errors_set = false;
-    app_state.console_errors.clear();
-    app_state.console_stopped = false;
     running_stop = std::make_shared<console_stop>();
+    running_outcome = std::make_shared<console_outcome_slot>();
     stop_button_set_sensitive(true);
-    app_state.console_running.store(true, std::memory_order_release);
+    app_state.console_running = true;
 }
 
 // The run description, capture read from the redirect box as the run starts. The console
@@ -93,43 +90,48 @@ console_run run_description(const char *thread_name)
     run.capture = toggle_active("checkbutton_redirect_console_output");
     run.thread_name = thread_name;
     run.stop = running_stop;
+    run.outcome = running_outcome;
     return run;
 }
 
 // Captured output first, then errors (or the start failure), each followed by a newline.
 void completion_log()
 {
-    if (app_state.console_output_set) {
-        if (!app_state.console_output.empty()) {
-            log_append(console_text_for_log(app_state.console_output));
-            log_append("\n");
-        }
-        app_state.console_output.clear();
-        app_state.console_output_set = false;
+    if (finished.output_set && !finished.output.empty()) {
+        log_append(console_text_for_log(finished.output));
+        log_append("\n");
     }
-    if (app_state.console_errors_set) {
-        if (!app_state.console_errors.empty()) {
-            log_append(console_text_for_log(app_state.console_errors));
-            log_append("\n");
-        }
-        app_state.console_errors.clear();
-        app_state.console_errors_set = false;
+    if (finished.errors_set && !finished.errors.empty()) {
+        log_append(console_text_for_log(finished.errors));
+        log_append("\n");
     }
-    if (app_state.console_stopped) {
+    if (finished.stopped)
         log_append(std::string(_("stopped by the user")) + "\n");
-        app_state.console_stopped = false;
-    }
+    finished = {};
 }
 
 // The run is over for the window too: nothing left to stop, and whatever waited for it goes on.
 void run_end()
 {
     running_stop.reset();
+    running_outcome.reset();
     stop_button_set_sensitive(false);
     if (void (*then)() = after_completion) {
         after_completion = nullptr;
         then();
     }
+}
+
+// True once the worker has left its outcome, which is then the finished run's; the run is over
+// for the window too from here (app_state.console_running false).
+bool outcome_arrived()
+{
+    std::optional<console_run_outcome> outcome = running_outcome ? running_outcome->take() : std::nullopt;
+    if (!outcome)
+        return false;
+    finished = std::move(*outcome);
+    app_state.console_running = false;
+    return true;
 }
 
 }  // namespace
@@ -146,38 +148,33 @@ void report_plain_load(bool batch)
 
 gboolean test_completion_poll(gpointer run_kind)
 {
-    if (app_state.console_running.load(std::memory_order_acquire))
+    if (!outcome_arrived())
         return TRUE;
     const bool batch = GPOINTER_TO_INT(run_kind) != 0;
     app_state.console_command.clear();
     report_plain_load(batch);
-    report_rebuild(batch);
     if (batch) {
         // A stopped scan went through part of the folder at most.
-        status_set(app_state.console_stopped ? _(" Batch scan stopped") : _(" Batch scan complete"));
+        status_set(finished.stopped ? _(" Batch scan stopped") : _(" Batch scan complete"));
         controls_set_sensitive(controls_mask_batch_done);
     } else {
-        prg_list_refresh(app_state.console_dir);
         controls_enable_all();
     }
+    navigate_run_end({.batch = batch, .report_written = true, .console_dir = app_state.console_dir});
     completion_log();
-    if (batch)
-        report_show_page(report_page::plain);
     run_end();
     return FALSE;
 }
 
 gboolean convert_completion_poll(gpointer run_kind)
 {
-    if (app_state.console_running.load(std::memory_order_acquire))
+    if (!outcome_arrived())
         return TRUE;
     const bool without_report = GPOINTER_TO_INT(run_kind) != 0;
     app_state.console_command.clear();
-    if (!without_report) {
+    if (!without_report)
         report_plain_load(false);
-        report_rebuild(false);
-        prg_list_refresh(app_state.console_dir);
-    }
+    navigate_run_end({.batch = false, .report_written = !without_report, .console_dir = app_state.console_dir});
     controls_enable_all();
     completion_log();
     run_end();
@@ -367,6 +364,11 @@ gboolean on_mainwindow_key_press_event(GtkWidget *, GdkEventKey *event, gpointer
 bool console_run_going()
 {
     return running_stop != nullptr;
+}
+
+bool console_run_worker_done()
+{
+    return running_outcome && running_outcome->filled();
 }
 
 void console_run_stop(void (*then)())

@@ -19,6 +19,9 @@ void console_operation_run(console_op op);
 
 // True from the start of a run until its completion has been shown.
 bool console_run_going();
+// True once the run's worker has ended and left its outcome, until the completion poll takes it
+// (the window has not shown the completion yet).
+bool console_run_worker_done();
 // Stops the run going on: the console's whole process group is ended and the run completes as
 // a finished one does, with "stopped by the user" in the System Log and no post step. then (when
 // given) runs once that completion is done, or at once when no run is going.

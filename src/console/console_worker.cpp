@@ -4,7 +4,6 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include "common/app_state.h"
 #include "common/file_writer.h"
 #include "common/i18n.h"
 #include "common/text_encoding.h"
@@ -23,12 +22,32 @@ gpointer worker_thread_main(gpointer data)
 {
     auto *run = static_cast<console_run *>(data);
     console_worker(*run);
-    // console_worker has already handed the outcome back; the run is ours alone.
+    // The outcome is in its slot; the copy of the run is ours alone (the slot and the stop are shared).
     delete run;
     return nullptr;
 }
 
 }  // namespace
+
+void console_outcome_slot::put(console_run_outcome outcome)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    outcome_ = std::move(outcome);
+}
+
+std::optional<console_run_outcome> console_outcome_slot::take()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<console_run_outcome> taken = std::move(outcome_);
+    outcome_.reset();
+    return taken;
+}
+
+bool console_outcome_slot::filled() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outcome_.has_value();
+}
 
 console_run_outcome console_run_execute(const console_run &run)
 {
@@ -66,13 +85,8 @@ console_run_outcome console_run_execute(const console_run &run)
 void console_worker(const console_run &run)
 {
     console_run_outcome outcome = console_run_execute(run);
-    app_state.console_output_set = outcome.output_set;
-    app_state.console_output = std::move(outcome.output);
-    app_state.console_errors_set = outcome.errors_set;
-    app_state.console_errors = std::move(outcome.errors);
-    app_state.console_stopped = outcome.stopped;
-    // Hands the outcome to the main thread: nothing of app_state is touched after this.
-    app_state.console_running.store(false, std::memory_order_release);
+    if (run.outcome)
+        run.outcome->put(std::move(outcome));
 }
 
 void console_worker_start(const console_run &run)
@@ -82,16 +96,15 @@ void console_worker_start(const console_run &run)
     GThread *thread = g_thread_try_new(run.thread_name.c_str(), worker_thread_main, copy, &error);
     if (thread == nullptr) {
         delete copy;
-        app_state.console_output_set = false;
-        app_state.console_output.clear();
-        app_state.console_errors_set = true;
-        app_state.console_errors = start_failure_text(error->message);
-        app_state.console_stopped = false;
+        console_run_outcome failure;
+        failure.errors_set = true;
+        failure.errors = start_failure_text(error->message);
         g_error_free(error);
-        app_state.console_running.store(false, std::memory_order_release);
+        if (run.outcome)
+            run.outcome->put(std::move(failure));
         return;
     }
-    // Never joined: the completion poll learns of the end through console_running.
+    // Never joined: the completion poll learns of the end from the outcome slot.
     g_thread_unref(thread);
 }
 

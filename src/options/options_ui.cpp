@@ -74,7 +74,10 @@ void options_restore_defaults()
     g_key_file_free(file);
 }
 
-void options_init()
+namespace {
+
+// Settles the path of user.ini, then loads it or writes the defaults there.
+void options_load()
 {
     gchar *cwd = g_get_current_dir();
     std::string folder = options_folder_resolve(g_get_user_config_dir(), _("dorvanefe"), cwd);
@@ -106,8 +109,6 @@ void options_init()
     }
 }
 
-namespace {
-
 void on_button_options_save_config_clicked(GtkButton *, gpointer)
 {
     std::string reason;
@@ -134,6 +135,12 @@ void on_required_option_toggled(GtkToggleButton *, gpointer)
 }
 
 } // namespace
+
+void options_startup()
+{
+    options_load();
+    options_dependents_update();
+}
 
 void options_dependents_update()
 {

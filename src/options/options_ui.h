@@ -10,8 +10,9 @@
 // Builds vbox_options_contents (the console options, the buttons and the console folder) and
 // connects its signals.
 GtkWidget *options_page_build(widget_builder &b);
-// Start-up hook: settles the path of user.ini, then loads it or writes the defaults there.
-void options_init();
+// Start-up hook: settles the path of user.ini, then loads it or writes the defaults there, and
+// makes the dependent options usable as their options are ticked.
+void options_startup();
 
 // Makes each option that depends on another usable only while that one is ticked.
 void options_dependents_update();

@@ -133,3 +133,20 @@ bool scanner_file_write(const std::string &path, const std::vector<scanner_row> 
 {
     return file_write_whole(path, scanner_text_format(rows), reason);
 }
+
+namespace {
+
+std::vector<scanner_row> (*rows_reader)() = nullptr;
+
+}  // namespace
+
+void scanner_rows_provide(std::vector<scanner_row> (*read)()) { rows_reader = read; }
+
+std::vector<scanner_row> scanner_rows_current()
+{
+    if (!rows_reader) {
+        g_warning("scanner rows read before the Scanners page provided them");
+        return {};
+    }
+    return rows_reader();
+}

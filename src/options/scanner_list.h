@@ -45,3 +45,9 @@ std::string scanner_text_format(const std::vector<scanner_row> &rows);
 // (when given) set to "<path>: <why>".
 bool scanner_file_write(const std::string &path, const std::vector<scanner_row> &rows,
                         std::string *reason = nullptr);
+
+// The rows the Scanners page shows now, in list order, for a run's command line: the page
+// lends its reader at start-up (scanner_rows_provide). Read before then is a programming
+// error: GLib warns and there are no rows.
+void scanner_rows_provide(std::vector<scanner_row> (*read)());
+std::vector<scanner_row> scanner_rows_current();

@@ -182,8 +182,9 @@ void scanner_list_add()
     gtk_tree_path_free(path);
 }
 
-void scanner_list_init()
+void scanners_startup()
 {
+    scanner_rows_provide([] { return scanner_list_rows(scanner_store); });
     scanner_store = gtk_list_store_new(scanner_column_count, G_TYPE_BOOLEAN, G_TYPE_INT, G_TYPE_STRING, G_TYPE_STRING);
     scanner_list_load(scanner_store, "");
 

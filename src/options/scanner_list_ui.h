@@ -10,8 +10,9 @@
 
 // Builds vbox_scanners (the list, the frequency threshold and the exclude option) and connects its signals.
 GtkWidget *scanners_page_build(widget_builder &b);
-// Start-up hook: creates scanner_store from scanners.txt of the working folder and the list's columns.
-void scanner_list_init();
+// Start-up hook: creates scanner_store from scanners.txt of the working folder and the list's
+// columns, and lends its rows to the command line (scanner_rows_current).
+void scanners_startup();
 
 // Refills store from scanners.txt in folder (the working folder when folder is empty), the
 // CBM ROM loader first; false when the file cannot be read (only the built-in row is left).

@@ -12,5 +12,5 @@ enum scanner_column : int {
     scanner_column_count = 4
 };
 
-// Created by scanner_list_init; lives for the whole run.
+// Created by scanners_startup; lives for the whole run.
 extern GtkListStore *scanner_store;

@@ -196,7 +196,7 @@ void prg_render_basic(const std::string &path, const std::string &display_name)
     prg_view_show(prg_view::basic, text, display_name);
 }
 
-void prg_list_setup()
+void prg_startup()
 {
     GtkTreeView *view = GTK_TREE_VIEW(widget("treeview_prgfiles"));
     GtkListStore *store = gtk_list_store_new(prg_column_count, G_TYPE_STRING);
@@ -211,7 +211,7 @@ void prg_list_setup()
     g_object_unref(store);
 }
 
-void prg_views_clear()
+void prg_run_start()
 {
     GtkTreeView *view = GTK_TREE_VIEW(widget("treeview_prgfiles"));
     GtkTreeModel *model = gtk_tree_view_get_model(view);
@@ -226,6 +226,13 @@ void prg_views_clear()
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget(v.text_view))), "", 0);
         gtk_entry_set_text(GTK_ENTRY(widget(v.file_name_entry)), "");
     }
+}
+
+void prg_run_end(const run_end_info &run)
+{
+    // A batch scan makes no PRG files of one tape, and Record makes none at all.
+    if (run.report_written && !run.batch)
+        prg_list_refresh(run.console_dir);
 }
 
 void prg_list_refresh(const std::string &console_dir)

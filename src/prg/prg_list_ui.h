@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "common/navigation.h"
 #include "common/widget_builder.h"
 
 // Builds hpaned_prg_files (the list and the three views) and connects its signals.
 GtkWidget *prg_page_build(widget_builder &b);
 // Start-up hook: the list's model and its column.
-void prg_list_setup();
+void prg_startup();
 
 // The list's menu: the three views and "Save a copy as...".
 GtkWidget *popupmenu_prg_handlers_build();
@@ -18,10 +19,11 @@ GtkWidget *popupmenu_prg_handlers_build();
 gboolean on_treeview_prgfiles_button_press_event(GtkWidget *w, GdkEventButton *e, gpointer data);
 gboolean on_treeview_prgfiles_popup_menu(GtkWidget *w, gpointer data);
 
-// Empties the PRG list, the three views and their file-name entries; called when an operation starts.
-void prg_views_clear();
-// Refills the PRG list from the "prg" folder inside console_dir when PRG creation is on;
-// called when Test, Clean or Convert completes.
+// Run-start hook: empties the PRG list, the three views and their file-name entries.
+void prg_run_start();
+// Run-end hook: Test, Clean and Convert refill the list (prg_list_refresh).
+void prg_run_end(const run_end_info &run);
+// Refills the PRG list from the "prg" folder inside console_dir when PRG creation is on.
 void prg_list_refresh(const std::string &console_dir);
 // The three views, which are also the pages of notebook_prg_views, in order.
 enum class prg_view : int { hex, dasm, basic };

@@ -76,7 +76,7 @@ void on_textview_report_populate_popup(GtkTextView *, GtkMenu *menu, gpointer)
         return;
     // A run names its tape as it starts, while the view still shows the last report: a copy
     // would carry the next tape's name.
-    if (app_state.console_running.load(std::memory_order_acquire))
+    if (app_state.console_running)
         return;
     text_menu_prepend(menu, gtk_image_menu_item_new_with_mnemonic(_("Save a copy...")), GTK_STOCK_SAVE,
                       G_CALLBACK(on_save_a_copy_activate), nullptr);

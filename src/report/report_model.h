@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/navigation.h"
 #include "report/layout_bar.h"
 #include "report/report_entry.h"
 #include "report/report_parse.h"
@@ -18,7 +19,7 @@
 // col_start_fraction and col_end_fraction G_TYPE_DOUBLE; col_type_descriptor, col_file_name and
 // col_load_address..col_checkbyte G_TYPE_STRING (NULL when unset); col_cut_before,
 // col_first_copy and col_exclude G_TYPE_BOOLEAN. Default sort: col_index ascending.
-// Created by report_views_init; lives until the program ends.
+// Created by report_startup; lives until the program ends.
 extern GtkListStore *file_list_store;
 
 // Columns of the file types list (treeview_file_types).
@@ -37,8 +38,12 @@ const std::optional<std::string> &report_tape_name();
 // A report is loaded: report_data_size() above 0.
 bool report_loaded();
 
-// Start-up hook: creates file_list_store and the file types store and sets up their views.
-void report_views_init();
+// Start-up hook: creates file_list_store and the file types store and sets up their views (the
+// tools' lists of the entries too), and lends the entries to the tools (report_rows.h).
+void report_startup();
+// Run-end hook: a run that wrote a report has the list rebuilt from it; after a batch scan the
+// plain report comes to the front.
+void report_run_end(const run_end_info &run);
 
 // Rebuilds the store, summary, icons, recognition bar and file types list from dvreport.txt in
 // app_state.console_dir; after a batch scan (batch true) empties them and logs the batch note.

@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "report/report_columns.h"
+#include "report/report_rows.h"
 #include "report/report_table.h"
 #include "report/report_view.h"
 #include "common/app_state.h"
 #include "common/i18n.h"
+#include "common/navigation.h"
 #include "common/ui_helpers.h"
 
 GtkListStore *file_list_store = nullptr;
@@ -520,7 +523,7 @@ void load_nothing() { load_start_filling(std::make_unique<report_load_job>()); }
 
 bool load_stopped_for_run(const report_load_job &job)
 {
-    if (!job.stops_for_run || !app_state.console_running.load(std::memory_order_acquire))
+    if (!job.stops_for_run || !app_state.console_running)
         return false;
     load.reset();
     load_nothing();
@@ -582,7 +585,51 @@ void report_rebuild(bool batch)
 
 bool report_load_pending() { return load != nullptr; }
 
-void report_views_init()
+namespace {
+
+// The tools' lists show the report's entries too: each gets the store, its columns (added as
+// the tool built its page) fixed and fitted as the interactive list's are.
+void tool_views_attach()
+{
+    for (const char *name : {"treeview_tape_editor", "treeview_file_split"}) {
+        GtkWidget *widget = find_widget(app_state.main_window, name);
+        if (!widget)
+            continue;
+        GtkTreeView *view = GTK_TREE_VIEW(widget);
+        gtk_tree_view_set_model(view, GTK_TREE_MODEL(file_list_store));
+        entry_view_columns_fix(view);
+        entry_views_columns_fit({view}, std::make_shared<const std::vector<report_entry>>(report_entries_collect()));
+    }
+}
+
+std::optional<report_entry> report_entry_at(int index)
+{
+    GtkTreeIter iter;
+    if (!report_find_row(index, &iter))
+        return std::nullopt;
+    return report_entry_from_row(GTK_TREE_MODEL(file_list_store), &iter);
+}
+
+void report_flags_set(int column, const std::function<bool(int index, bool current)> &value)
+{
+    if (!file_list_store)
+        return;
+    GtkTreeModel *model = GTK_TREE_MODEL(file_list_store);
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+        gint index = 0;
+        gboolean current = FALSE;
+        gtk_tree_model_get(model, &iter, col_index, &index, column, &current, -1);
+        gboolean wanted = value(index, current) ? TRUE : FALSE;
+        if (wanted != current)
+            gtk_list_store_set(file_list_store, &iter, column, wanted, -1);
+    }
+}
+
+}  // namespace
+
+
+void report_startup()
 {
     file_types_store = gtk_list_store_new(types_column_count, G_TYPE_STRING, G_TYPE_INT);
     if (GtkWidget *view = find_widget(app_state.main_window, "treeview_file_types"))
@@ -599,6 +646,17 @@ void report_views_init()
             g_signal_connect(view, "map", G_CALLBACK(on_entry_view_map), nullptr);
 
     report_view_columns_init();
+    tool_views_attach();
+    report_rows_provide({report_entries_collect, report_entry_at, report_data_size, report_flags_set});
+}
+
+void report_run_end(const run_end_info &run)
+{
+    if (!run.report_written)
+        return;
+    report_rebuild(run.batch);
+    if (run.batch)
+        report_show_page(report_page::plain);
 }
 
 const report_summary &report_current_summary() { return summary; }

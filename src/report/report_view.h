@@ -1,5 +1,5 @@
 // The Report page: its builder, the set-up of the interactive report's views (called by
-// report_views_init), and the context menus of the file list and the layout bar.
+// report_startup), and the context menus of the file list and the layout bar.
 #pragma once
 
 #include <gtk/gtk.h>

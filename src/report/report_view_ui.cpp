@@ -13,7 +13,6 @@
 #include "common/i18n.h"
 #include "common/menus.h"
 #include "common/ui_helpers.h"
-#include "tape/analysis_view.h"
 
 namespace {
 

@@ -1,50 +1,17 @@
 // The main window's frame: the window, its menu bar, toolbar, main notebook and status bar,
-// with each subsystem's page built by that subsystem and put in the notebook in page order.
+// the notebook's pages coming from the page table (pages_ui.cpp).
 #include "shell/main_window.h"
-
-#include <array>
 
 #include "console/attach_ui.h"
 #include "console/console_run_ui.h"
-#include "options/options_ui.h"
-#include "options/scanner_list_ui.h"
-#include "prg/prg_list_ui.h"
-#include "report/report_view.h"
 #include "common/app_state.h"
 #include "common/i18n.h"
 #include "common/signal_handlers.h"
-#include "common/system_log.h"
-#include "common/table_order.h"
 #include "common/ui_helpers.h"
 #include "common/widget_builder.h"
-#include "tape/tape_tools_view.h"
+#include "shell/pages.h"
 
 namespace {
-
-// A page of notebook_main: the subsystem's builder of its contents and the page's tab.
-struct main_notebook_page {
-    main_page page;
-    GtkWidget *(*build)(widget_builder &);
-    const char *tab_box, *tab_image, *stock, *tab_label, *title;
-    guint label_padding;
-};
-
-constexpr std::array<main_notebook_page, 6> main_pages = {{
-    {main_page::report, report_page_build, "hbox_notebook_label_tab_report", "image_tab_report", GTK_STOCK_EDIT,
-     "label_tab_report", N_("Report"), 2},
-    {main_page::scanners, scanners_page_build, "hbox_notebook_label_tab_scanners", "image_tab_scanners",
-     GTK_STOCK_YES, "label_tab_scanners", N_("Scanners"), 2},
-    {main_page::options, options_page_build, "hbox_notebook_label_tab_options", "image_tab_options",
-     GTK_STOCK_PREFERENCES, "label_tab_options", N_("Options"), 2},
-    {main_page::prg_files, prg_page_build, "hbox_notebook_label_tab_prg_files", "image_tab_prg_files",
-     GTK_STOCK_EXECUTE, "label_tab_prg_files", N_("Prg Files"), 0},
-    {main_page::tools, tools_page_build, "hbox_notebook_label_tab_tools", "image_tab_tools", GTK_STOCK_DIALOG_INFO,
-     "label_tab_tools", N_("Tools"), 2},
-    {main_page::system_log, system_log_page_build, "hbox_notebook_label_tab_syslog", "image_tab_syslog",
-     GTK_STOCK_INDEX, "label_tab_syslog", N_("System Log"), 2},
-}};
-
-static_assert(rows_in_enum_order(main_pages, &main_notebook_page::page), "main_pages is indexed by main_page");
 
 GtkWidget *menubar_build(widget_builder &b, GtkAccelGroup *accel)
 {
@@ -83,15 +50,6 @@ GtkWidget *toolbar_build(widget_builder &b)
     return bar;
 }
 
-GtkWidget *main_notebook_build(widget_builder &b)
-{
-    GtkWidget *notebook = b.reg("notebook_main", gtk_notebook_new());
-    for (const main_notebook_page &p : main_pages)
-        gtk_notebook_append_page(GTK_NOTEBOOK(notebook), p.build(b),
-                                 b.tab(p.tab_box, p.tab_image, p.stock, p.tab_label, _(p.title), p.label_padding));
-    return notebook;
-}
-
 // The frame's own signals; the pages connect theirs as they are built.
 void frame_connect(widget_builder &b)
 {
@@ -123,17 +81,11 @@ GtkWidget *mainwindow_build()
     gtk_container_add(GTK_CONTAINER(window), top);
     b.pack(top, menubar_build(b, accel), false, false, 0);
     b.pack(top, toolbar_build(b), false, false, 0);
-    b.pack(top, main_notebook_build(b), true, true, 0);
+    b.pack(top, pages_notebook_build(b), true, true, 0);
     GtkWidget *status = b.reg("statusbar_mainwin", gtk_statusbar_new());
     gtk_widget_set_size_request(status, -1, 20);
     b.pack(top, status, false, false, 0);
 
     frame_connect(b);
     return window;
-}
-
-void main_page_show(main_page page)
-{
-    gtk_notebook_set_current_page(GTK_NOTEBOOK(find_widget(app_state.main_window, "notebook_main")),
-                                  static_cast<gint>(page));
 }

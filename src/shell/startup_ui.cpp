@@ -1,14 +1,10 @@
-// Program start-up: message catalogue, GTK, the main window and every part's start-up hook,
+// Program start-up: message catalogue, GTK, the main window and every page's start-up hook,
 // then the main loop and the two ways of leaving it.
 #include "shell/startup.h"
 
 #include "console/attach_ui.h"
 #include "console/console_run_ui.h"
 #include "options/options_file.h"
-#include "options/options_ui.h"
-#include "options/scanner_list_ui.h"
-#include "prg/prg_list_ui.h"
-#include "report/report_model.h"
 #include "common/app_state.h"
 #include "common/cli_output.h"
 #include "shell/command_line.h"
@@ -16,14 +12,10 @@
 #include "common/file_writer.h"
 #include "common/i18n.h"
 #include "shell/main_window.h"
+#include "shell/pages.h"
 #include "common/shell_logic.h"
 #include "common/signal_handlers.h"
 #include "common/ui_helpers.h"
-#include "tape/analysis_view.h"
-#include "tape/cbm_repair_view.h"
-#include "tape/merge_dumps_view.h"
-#include "tape/tape_editor_view.h"
-#include "tape/tape_split_view.h"
 
 #include <glib-unix.h>
 #include <locale.h>
@@ -161,9 +153,6 @@ void app_startup(int *argc, char ***argv)
 
     log_environment();
 
-    options_init();
-    options_dependents_update();
-
     gtk_menu_tool_button_set_menu(GTK_MENU_TOOL_BUTTON(find_widget(window, "menutoolbutton_convert")),
                                   menu_convert_build());
     gtk_menu_tool_button_set_menu(GTK_MENU_TOOL_BUTTON(find_widget(window, "menutoolbutton_recordaudio")),
@@ -171,14 +160,7 @@ void app_startup(int *argc, char ***argv)
 
     controls_set_sensitive(controls_mask_nothing_attached);
 
-    scanner_list_init();
-    prg_list_setup();
-    report_views_init();
-    editor_view_init();
-    split_view_init();
-    analysis_init();
-    repair_init();
-    merge_dumps_init();
+    pages_startup();
     release_notes_show();
 
     status_set(_(" No TAP/DMP file or folder attached for operation or batch scan"));

@@ -357,36 +357,9 @@ gboolean wait_for_area(gpointer)
     return FALSE;
 }
 
-// The offset and end offset columns of the selected row of a tree view, if a row is selected.
-struct selected_entry {
-    long offset;
-    long end_offset;
-};
-std::optional<selected_entry> selected_entry_of(const char *view_name, int column, int end_column)
-{
-    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, view_name));
-    GtkTreeSelection *selection = gtk_tree_view_get_selection(view);
-    GtkTreeModel *model = nullptr;
-    GList *rows = gtk_tree_selection_get_selected_rows(selection, &model);
-    std::optional<selected_entry> entry;
-    if (rows) {
-        GtkTreeIter iter;
-        if (gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(rows->data))) {
-            gint offset = 0;
-            gint end_offset = 0;
-            gtk_tree_model_get(model, &iter, column, &offset, end_column, &end_offset, -1);
-            entry = selected_entry{offset, end_offset};
-        }
-    }
-    for (GList *r = rows; r; r = r->next)
-        gtk_tree_path_free(static_cast<GtkTreePath *>(r->data));
-    g_list_free(rows);
-    return entry;
-}
-
 } // namespace
 
-void analysis_init()
+void analysis_startup()
 {
     analysis.adjustment = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 10, 1, 10, 10));
     g_object_ref_sink(analysis.adjustment);
@@ -565,32 +538,11 @@ analysis_view_status analysis_status()
             analysis.kind ? analysis.kind->radio : ""};
 }
 
-void analysis_show_selected(const char *view_name, int column, int end_column)
-{
-    if (auto entry = selected_entry_of(view_name, column, end_column))
-        analysis_show_entry(entry->offset, entry->end_offset);
-}
-
 namespace {
-
-void on_show_in_analysis_activate(GtkMenuItem *, gpointer menu)
-{
-    const analysis_menu &m = *static_cast<const analysis_menu *>(menu);
-    analysis_show_selected(m.view, m.column, m.end_column);
-}
 
 void on_popupmenuitem_save_tape_analysis_as_png_activate(GtkMenuItem *, gpointer) { analysis_snapshot_save(); }
 
 } // namespace
-
-GtkWidget *analysis_menu_build(const analysis_menu &menu)
-{
-    menu_builder m(menu.menu);
-    m.item(menu.item, _("Show in graphical tape analysis tool"), GTK_STOCK_JUMP_TO, menu.image,
-           _("Show the selected file in the graphical analysis tool"), G_CALLBACK(on_show_in_analysis_activate),
-           const_cast<analysis_menu *>(&menu));
-    return m.menu();
-}
 
 GtkWidget *popupmenu_drawing_area_tape_analysis_build()
 {

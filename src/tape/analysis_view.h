@@ -11,7 +11,7 @@
 // Builds the Tape Analysis tool page (hbox_tools_tape_analysis) and connects its signals.
 GtkWidget *analysis_page_build(widget_builder &b);
 // Start-up hook: the scroll position shared by both scrollbars, the vertical layout first.
-void analysis_init();
+void analysis_startup();
 
 // Loads and lays out the image at path, then shows it from its first line.
 void analysis_parse(const std::string &path);
@@ -25,21 +25,6 @@ void analysis_show_entry(long offset, long end_offset);
 void analysis_jump(long offset);
 // Saves the visible plot as a PNG file chosen by the user.
 void analysis_snapshot_save();
-// Shows the entry from the offset in column to the end offset in end_column of the selected row
-// of the tree view view_name (nothing without a selection).
-void analysis_show_selected(const char *view_name, int column, int end_column);
-
-// The one-item menu "Show in graphical tape analysis tool" of a report or tool view: its item
-// shows the entry of the view's selected row.
-struct analysis_menu {
-    const char *menu;   // registered names of the menu, its item and the item's image
-    const char *item;
-    const char *image;
-    const char *view;   // the tree view whose selected row is shown
-    int column;         // the column of the view's model that holds the row's offset in the tape
-    int end_column;     // the column that holds the offset of the row's last byte
-};
-GtkWidget *analysis_menu_build(const analysis_menu &menu);
 // The plot's own menu: "Save snapshot".
 GtkWidget *popupmenu_drawing_area_tape_analysis_build();
 

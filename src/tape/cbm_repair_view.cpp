@@ -4,12 +4,13 @@
 
 #include <gtk/gtk.h>
 
-#include "report/report_model.h"
+#include <optional>
+
+#include "report/report_rows.h"
 #include "common/app_state.h"
 #include "common/i18n.h"
 #include "common/menus.h"
 #include "common/ui_helpers.h"
-#include "tape/analysis_view.h"
 #include "tape/tape_tools_io.h"
 #include "tape/tape_tools_view.h"
 
@@ -91,10 +92,10 @@ void chain_ticks_refresh(const repair_region &region)
 
 void healthy_labels_show(int healthy_index)
 {
-    GtkTreeIter iter;
-    if (!report_find_row(healthy_index, &iter))
+    const std::optional<report_entry> row = report_row(healthy_index);
+    if (!row)
         return;
-    report_entry healthy = report_entry_from_row(GTK_TREE_MODEL(file_list_store), &iter);
+    const report_entry &healthy = *row;
     label_set("label_cbm_file_repair_healthy_index", text_printf("%d", healthy.index));
     label_set("label_cbm_file_repair_healthy_pulses", text_printf("%ld", healthy.pulses));
     label_set("label_cbm_file_repair_healthy_data_pulses",
@@ -161,7 +162,7 @@ void on_include_toggled(GtkCellRendererToggle *, gchar *path, gpointer)
 
 }  // namespace
 
-void repair_init()
+void cbm_repair_startup()
 {
     repair_state_clear(repair_state);
     GtkWidget *reconstruct = widget("radiobutton_cbm_file_repair_radio_reconstruct");
@@ -182,7 +183,7 @@ void repair_init()
     g_object_unref(store);
 }
 
-void cbm_repair_reset()
+void cbm_repair_run_start()
 {
     repair_state_clear(repair_state);
     log_show("");
@@ -193,11 +194,11 @@ namespace {
 
 void on_button_cbm_file_repair_analyze_clicked(GtkButton *, gpointer)
 {
-    if (!report_loaded() ||
+    if (!report_rows_loaded() ||
         !tools_tape_is_tap(_("CBM File Repair"), _("You can only analyze and repair TAP files.")))
         return;
     page_labels_clear();
-    log_show(repair_analyze(report_entries_collect(), repair_state));
+    log_show(repair_analyze(report_rows(), repair_state));
     if (repair_state.fixable_count == 0)
         return;
     label_set("label_cbm_file_repair_faulty_total", text_printf("%d", repair_state.fixable_count));
@@ -243,13 +244,13 @@ void on_button_cbm_file_repair_select_all_clicked(GtkButton *, gpointer)
 void on_button_cbm_file_repair_fix_all_clicked(GtkButton *, gpointer)
 {
     const char *title = _("CBM File Repair");
-    if (!report_loaded() || !tools_tape_is_tap(title, _("You can only repair TAP files.")))
+    if (!report_rows_loaded() || !tools_tape_is_tap(title, _("You can only repair TAP files.")))
         return;
     if (repair_state.fixable_count == 0) {
         info_dialog(title, _("No file to repair."));
         return;
     }
-    const std::vector<report_entry> rows = report_entries_collect();
+    const std::vector<report_entry> rows = report_rows();
     const std::string &tape = app_state.report_tape_file;
     if (!tools_report_fits(title, _("Could not open source TAP."), rows))
         return;

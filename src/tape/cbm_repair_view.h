@@ -9,7 +9,7 @@
 // Builds the CBM File Repair tool page (vbox_tools_cbm_file_repair) and connects its signals.
 GtkWidget *cbm_repair_page_build(widget_builder &b);
 // Start-up hook: empties repair_state, sets up the region list's columns and model.
-void repair_init();
+void cbm_repair_startup();
 
 // "Show in graphical tape analysis tool" for the region list.
 GtkWidget *popupmenu_cbm_file_repair_build();
@@ -20,5 +20,5 @@ gboolean on_treeview_cbm_file_repair_faulty_files_popup_menu(GtkWidget *w, gpoin
 // Regions, counts and the region shown; emptied at start-up and whenever a console operation starts.
 extern repair_state_record repair_state;
 
-// Empties repair_state and the page (log, chain, labels); the console driver calls it when an operation starts.
-void cbm_repair_reset();
+// Run-start hook: empties repair_state and the page (log, chain, labels), as a console run starts.
+void cbm_repair_run_start();

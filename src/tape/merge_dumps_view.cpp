@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "console/attach_ui.h"
 #include "report/layout_bar.h"
 #include "common/app_state.h"
 #include "common/i18n.h"
@@ -261,7 +260,7 @@ void dumps_add_dialog()
     GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
     gtk_window_set_title(GTK_WINDOW(dialog), _("Add dumps"));
     gtk_file_chooser_set_select_multiple(chooser, TRUE);
-    attach_filters_add(chooser);
+    tape_file_filters_add(chooser);
     if (!app_state.last_folder.empty() && g_file_test(app_state.last_folder.c_str(), G_FILE_TEST_IS_DIR))
         gtk_file_chooser_set_current_folder(chooser, app_state.last_folder.c_str());
     std::vector<std::string> files;
@@ -502,7 +501,7 @@ GtkWidget *merge_dumps_page_build(widget_builder &b)
     return page;
 }
 
-void merge_dumps_init()
+void merge_dumps_startup()
 {
     GtkWidget *list = widget("treeview_merge_dumps_list");
     GtkWidget *files = widget("treeview_merge_dumps_files");

@@ -10,7 +10,7 @@
 GtkWidget *merge_dumps_page_build(widget_builder &b);
 // Start-up hook: the columns and models of the dumps list and the file table, and the list as
 // a drop target of its own (a tape dropped there is added, not attached).
-void merge_dumps_init();
+void merge_dumps_startup();
 
 // The dumps list's context menu: add dumps, remove the selected one, make it the base.
 GtkWidget *popupmenu_merge_dumps_build();

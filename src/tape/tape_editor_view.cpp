@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "report/report_columns.h"
-#include "report/report_model.h"
+#include "report/report_rows.h"
 #include "common/app_state.h"
 #include "common/i18n.h"
 #include "common/menus.h"
 #include "common/ui_helpers.h"
-#include "tape/analysis_view.h"
 #include "tape/tape_editor.h"
 #include "tape/tape_tools_io.h"
 #include "tape/tape_tools_view.h"
@@ -24,10 +22,10 @@ void on_exclude_toggled(GtkCellRendererToggle *, gchar *path, gpointer view)
 
 void on_button_tape_editor_exclude_unrecognized_clicked(GtkButton *, gpointer)
 {
-    if (!report_loaded() || !tools_tape_is_tap(_("Tape Editor"), _("You can only edit and save TAP files.")))
+    if (!report_rows_loaded() || !tools_tape_is_tap(_("Tape Editor"), _("You can only edit and save TAP files.")))
         return;
     std::unordered_set<int> unrecognized;
-    for (const report_entry &row : report_entries_collect())
+    for (const report_entry &row : report_rows())
         if (editor_is_unrecognized(row))
             unrecognized.insert(row.index);
     // earlier ticks made by hand stay
@@ -39,9 +37,9 @@ void on_button_tape_editor_exclude_unrecognized_clicked(GtkButton *, gpointer)
 void on_button_tape_editor_save_tape_as_clicked(GtkButton *, gpointer)
 {
     const char *title = _("Tape Editor");
-    if (!report_loaded() || !tools_tape_is_tap(title, _("You can only save TAP files.")))
+    if (!report_rows_loaded() || !tools_tape_is_tap(title, _("You can only save TAP files.")))
         return;
-    const std::vector<report_entry> rows = report_entries_collect();
+    const std::vector<report_entry> rows = report_rows();
     if (std::none_of(rows.begin(), rows.end(), [](const report_entry &row) { return row.exclude; })) {
         info_dialog(title, _("No changes to save."));
         return;
@@ -74,7 +72,7 @@ void on_button_tape_editor_save_tape_as_clicked(GtkButton *, gpointer)
 
 void on_button_tape_editor_include_all_files_clicked(GtkButton *, gpointer)
 {
-    if (report_loaded())
+    if (report_rows_loaded())
         tools_store_set_flags(col_exclude, [](int, bool) { return false; });
 }
 
@@ -82,12 +80,25 @@ constexpr analysis_menu editor_menu = {"popupmenu_tape_editor",
                                        "popupmenu_editor_show_in_graphical_tape_analysis_tool", "image73",
                                        "treeview_tape_editor", col_offset, col_end_offset};
 
+// The list's columns; the Report page gives it the report's entries and fits the columns to them.
+void columns_add(GtkTreeView *view)
+{
+    tools_text_column(view, _(" Index "), col_index);
+    tools_text_column(view, _(" Offset "), col_offset);
+    tools_text_column(view, _(" Pulses "), col_pulses);
+    tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
+    tools_toggle_column(view, _(" Exclude "), col_exclude, G_CALLBACK(on_exclude_toggled));
+    tools_text_column(view, _(" File name "), col_file_name);
+}
+
 }  // namespace
 
 GtkWidget *tape_editor_page_build(widget_builder &b)
 {
     GtkWidget *page = b.hbox("hbox_tools_tape_editor");
-    b.scrolled("scrolledwindow_tape_editor", page, b.tree_view("treeview_tape_editor"));
+    GtkWidget *list = b.tree_view("treeview_tape_editor");
+    columns_add(GTK_TREE_VIEW(list));
+    b.scrolled("scrolledwindow_tape_editor", page, list);
     GtkWidget *buttons = tools_buttons_box(b, "vbox_tape_editor_buttons");
     b.pack(page, buttons, false, true, 0);
     b.pack(buttons,
@@ -128,20 +139,4 @@ gboolean on_treeview_tape_editor_popup_menu(GtkWidget *w, gpointer)
     return context_menu_keyboard(w, popupmenu_tape_editor_build);
 }
 
-void editor_view_init()
-{
-    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_tape_editor"));
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_list")));
-    if (!view || !model)
-        return;
-    tools_text_column(view, _(" Index "), col_index);
-    tools_text_column(view, _(" Offset "), col_offset);
-    tools_text_column(view, _(" Pulses "), col_pulses);
-    tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
-    tools_toggle_column(view, _(" Exclude "), col_exclude, G_CALLBACK(on_exclude_toggled));
-    tools_text_column(view, _(" File name "), col_file_name);
-    gtk_tree_view_set_model(view, model);
-    entry_view_columns_fix(view);
-    entry_views_columns_fit({view}, std::make_shared<const std::vector<report_entry>>(report_entries_collect()));
-}
 

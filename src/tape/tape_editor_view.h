@@ -1,14 +1,13 @@
-// The Tape Editor page: its builder, start-up hook and context menu.
+// The Tape Editor page: its builder and context menu.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include "common/widget_builder.h"
 
-// Builds the Tape Editor tool page (hbox_tools_tape_editor) and connects its signals.
+// Builds the Tape Editor tool page (hbox_tools_tape_editor) and connects its signals; the Report
+// page puts the report's entries into its list (treeview_tape_editor) at start-up.
 GtkWidget *tape_editor_page_build(widget_builder &b);
-// Start-up hook: the columns of treeview_tape_editor over file_list_store.
-void editor_view_init();
 
 // "Show in graphical tape analysis tool" for the editor's list.
 GtkWidget *popupmenu_tape_editor_build();

@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "report/report_columns.h"
-#include "report/report_model.h"
+#include "report/report_rows.h"
 #include "common/app_state.h"
 #include "common/i18n.h"
 #include "common/menus.h"
 #include "common/ui_helpers.h"
-#include "tape/analysis_view.h"
 #include "tape/tape_split.h"
 #include "tape/tape_tools_view.h"
 
@@ -34,9 +32,9 @@ void store_cut_marks(const std::vector<report_entry> &rows)
 
 void on_button_split_analyze_clicked(GtkButton *, gpointer)
 {
-    if (!report_loaded() || !tools_tape_is_tap(_("Analyze tape"), _("You can only analyze and split TAP files.")))
+    if (!report_rows_loaded() || !tools_tape_is_tap(_("Analyze tape"), _("You can only analyze and split TAP files.")))
         return;
-    std::vector<report_entry> rows = report_entries_collect();
+    std::vector<report_entry> rows = report_rows();
     std::string log = split_points_analyze(rows);
     store_cut_marks(rows);
     log_append(log);
@@ -49,9 +47,9 @@ void on_button_split_analyze_clicked(GtkButton *, gpointer)
 void on_button_split_split_clicked(GtkButton *, gpointer)
 {
     const char *title = _("Split tape");
-    if (!report_loaded() || !tools_tape_is_tap(title, _("You can only split TAP files.")))
+    if (!report_rows_loaded() || !tools_tape_is_tap(title, _("You can only split TAP files.")))
         return;
-    const std::vector<report_entry> rows = report_entries_collect();
+    const std::vector<report_entry> rows = report_rows();
     if (std::none_of(rows.begin(), rows.end(), [](const report_entry &row) { return row.cut_before; })) {
         info_dialog(title, _("No split point set."));
         return;
@@ -60,12 +58,12 @@ void on_button_split_split_clicked(GtkButton *, gpointer)
         return;
     const std::string &folder = app_state.report_dir;
     std::vector<std::string> paths;
-    for (const split_piece &piece : split_pieces(rows, report_data_size(), split_name_limit(folder)))
+    for (const split_piece &piece : split_pieces(rows, report_rows_data_size(), split_name_limit(folder)))
         paths.push_back(tape_output_path(folder, piece.name));
     if (!tools_may_replace(title, paths))
         return;
 
-    const split_result result = split_write(rows, app_state.report_tape_file, folder, report_data_size());
+    const split_result result = split_write(rows, app_state.report_tape_file, folder, report_rows_data_size());
     switch (result.status) {
     case split_status::no_split_point:
         info_dialog(title, _("No split point set."));
@@ -101,28 +99,25 @@ constexpr analysis_menu split_menu = {"popupmenu_file_split",
                                       "popupmenu_file_split_show_in_graphical_tape_analysis_tool", "image74",
                                       "treeview_file_split", col_offset, col_end_offset};
 
-}  // namespace
-
-void split_view_init()
+// The list's columns; the Report page gives it the report's entries and fits the columns to them.
+void columns_add(GtkTreeView *view)
 {
-    GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_split"));
-    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(find_widget(app_state.main_window, "treeview_file_list")));
-    if (!view || !model)
-        return;
     tools_text_column(view, _(" Index "), col_index);
     tools_text_column(view, _(" Offset "), col_offset, 1.0f);
     tools_text_column(view, _(" Type descriptor "), col_type_descriptor);
     tools_toggle_column(view, _(" Cut before "), col_cut_before, G_CALLBACK(on_cut_before_toggled));
     tools_text_column(view, _(" File name "), col_file_name);
-    gtk_tree_view_set_model(view, model);
-    entry_view_columns_fix(view);
-    entry_views_columns_fit({view}, std::make_shared<const std::vector<report_entry>>(report_entries_collect()));
 }
+
+}  // namespace
+
 
 GtkWidget *tape_split_page_build(widget_builder &b)
 {
     GtkWidget *page = b.hbox("hbox_tools_file_split");
-    b.scrolled("scrolledwindow_file_split", page, b.tree_view("treeview_file_split"));
+    GtkWidget *list = b.tree_view("treeview_file_split");
+    columns_add(GTK_TREE_VIEW(list));
+    b.scrolled("scrolledwindow_file_split", page, list);
     GtkWidget *buttons = tools_buttons_box(b, "vbox_split_buttons");
     b.pack(page, buttons, false, true, 0);
     b.pack(buttons, b.mnemonic_button("button_split_analyze", _("_Analyze"), _("Analyze the list of files")), false,

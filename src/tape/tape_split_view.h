@@ -1,14 +1,13 @@
-// The Tape Split page: its builder, start-up hook and context menu.
+// The Tape Split page: its builder and context menu.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include "common/widget_builder.h"
 
-// Builds the Tape Split tool page (hbox_tools_file_split) and connects its signals.
+// Builds the Tape Split tool page (hbox_tools_file_split) and connects its signals; the Report
+// page puts the report's entries into its list (treeview_file_split) at start-up.
 GtkWidget *tape_split_page_build(widget_builder &b);
-// Start-up hook: the columns of treeview_file_split over file_list_store.
-void split_view_init();
 
 // "Show in graphical tape analysis tool" for the split list.
 GtkWidget *popupmenu_file_split_build();

@@ -4,10 +4,10 @@
 #include <array>
 
 #include "report/report_entry.h"
-#include "report/report_model.h"
+#include "report/report_rows.h"
 #include "common/app_state.h"
 #include "common/i18n.h"
-#include "shell/main_window.h"
+#include "common/main_page.h"
 #include "common/shell_logic.h"
 #include "common/table_order.h"
 #include "common/text_encoding.h"
@@ -25,11 +25,14 @@ namespace {
 // A question names at most this many files; the rest are counted.
 constexpr std::size_t question_names_max = 12;
 
-// A page of notebook_tools: the tool's builder of its page and the page's tab.
+// A page of notebook_tools: the tool's builder of its page, the page's tab, and its hooks
+// (nullptr where the tool has none), called as the Tools page's own hooks are.
 struct tool_notebook_page {
     tools_page page;
     GtkWidget *(*build)(widget_builder &);
     const char *tab_box, *tab_image, *stock, *tab_label, *title;
+    void (*startup)() = nullptr;
+    void (*run_start)() = nullptr;
 };
 
 constexpr std::array<tool_notebook_page, 5> tool_pages = {{
@@ -38,11 +41,12 @@ constexpr std::array<tool_notebook_page, 5> tool_pages = {{
     {tools_page::tape_split, tape_split_page_build, "hbox_tools_tab_tape_split", "image_tools_tab_tape_split",
      GTK_STOCK_CUT, "label_tools_tab_tape_split", N_("Tape Split")},
     {tools_page::cbm_file_repair, cbm_repair_page_build, "hbox_tools_tab_cbm_file_repair",
-     "image_tools_tab_cbm_file_repair", GTK_STOCK_HELP, "label_tools_tab_cbm_file_repair", N_("CBM File Repair")},
+     "image_tools_tab_cbm_file_repair", GTK_STOCK_HELP, "label_tools_tab_cbm_file_repair", N_("CBM File Repair"),
+     cbm_repair_startup, cbm_repair_run_start},
     {tools_page::tape_analysis, analysis_page_build, "hbox_tools_tab_tape_analysis", "image_tools_tab_tape_analysis",
-     GTK_STOCK_FIND, "label_tools_tab_tape_analysis", N_("Tape Analysis")},
+     GTK_STOCK_FIND, "label_tools_tab_tape_analysis", N_("Tape Analysis"), analysis_startup},
     {tools_page::merge_dumps, merge_dumps_page_build, "hbox_tools_tab_merge_dumps", "image_tools_tab_merge_dumps",
-     GTK_STOCK_COPY, "label_tools_tab_merge_dumps", N_("Merge Dumps")},
+     GTK_STOCK_COPY, "label_tools_tab_merge_dumps", N_("Merge Dumps"), merge_dumps_startup},
 }};
 
 static_assert(rows_in_enum_order(tool_pages, &tool_notebook_page::page), "tool_pages is indexed by tools_page");
@@ -57,6 +61,20 @@ GtkWidget *tools_page_build(widget_builder &b)
         gtk_notebook_append_page(GTK_NOTEBOOK(notebook), p.build(b),
                                  b.tab(p.tab_box, p.tab_image, p.stock, p.tab_label, _(p.title), 0));
     return notebook;
+}
+
+void tools_startup()
+{
+    for (const tool_notebook_page &p : tool_pages)
+        if (p.startup)
+            p.startup();
+}
+
+void tools_run_start()
+{
+    for (const tool_notebook_page &p : tool_pages)
+        if (p.run_start)
+            p.run_start();
 }
 
 void tools_page_show(tools_page page)
@@ -90,25 +108,14 @@ void tools_toggle_column(GtkTreeView *view, const char *title, int column, GCall
 
 void tools_store_set_flags(int column, const std::function<bool(int index, bool current)> &value)
 {
-    if (!file_list_store)
-        return;
-    GtkTreeModel *model = GTK_TREE_MODEL(file_list_store);
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-        gint index = 0;
-        gboolean current = FALSE;
-        gtk_tree_model_get(model, &iter, col_index, &index, column, &current, -1);
-        gboolean wanted = value(index, current) ? TRUE : FALSE;
-        if (wanted != current)
-            gtk_list_store_set(file_list_store, &iter, column, wanted, -1);
-    }
+    report_rows_flags_set(column, value);
 }
 
 void tools_store_flip(GtkTreeView *view, const char *path_text, int column)
 {
     GtkTreeModel *model = gtk_tree_view_get_model(view);
     GtkTreeIter iter;
-    if (!model || !file_list_store || !gtk_tree_model_get_iter_from_string(model, &iter, path_text))
+    if (!model || !gtk_tree_model_get_iter_from_string(model, &iter, path_text))
         return;
     gint index = 0;
     gtk_tree_model_get(model, &iter, col_index, &index, -1);
@@ -117,7 +124,7 @@ void tools_store_flip(GtkTreeView *view, const char *path_text, int column)
 
 bool tools_console_idle(const char *title)
 {
-    if (!app_state.console_running.load(std::memory_order_acquire))
+    if (!app_state.console_running)
         return true;
     info_dialog(title, _("The console is still working on a tape. Try again when it has finished."));
     return false;
@@ -152,7 +159,7 @@ void tools_report_refused(const char *title, const std::string &why)
 bool tools_report_fits(const char *title, const char *cannot_read, const std::vector<report_entry> &rows)
 {
     const std::string &tape = app_state.report_tape_file;
-    const report_tape_fit fit = report_tape_check(tape, report_data_size(), rows);
+    const report_tape_fit fit = report_tape_check(tape, report_rows_data_size(), rows);
     switch (fit.status) {
     case report_tape_status::fits:
         return true;

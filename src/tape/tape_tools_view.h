@@ -15,6 +15,10 @@ enum class tools_page : int { tape_editor, tape_split, cbm_file_repair, tape_ana
 
 // Builds notebook_tools: each tool builds its own page, put here in page order with its tab.
 GtkWidget *tools_page_build(widget_builder &b);
+// Start-up hook of the Tools page: each tool's own, in page order.
+void tools_startup();
+// Run-start hook of the Tools page: each tool's own, in page order.
+void tools_run_start();
 // Brings the Tools page and its page `page` to the front.
 void tools_page_show(tools_page page);
 // The column of buttons at the side of a tool page (spacing 3, border width 4).
@@ -24,9 +28,9 @@ GtkWidget *tools_buttons_box(widget_builder &b, const char *name);
 void tools_text_column(GtkTreeView *view, const char *title, int column, float xalign = 0.0f);
 // Appends a toggle column showing boolean model column `column`; on_toggled gets the row's path.
 void tools_toggle_column(GtkTreeView *view, const char *title, int column, GCallback on_toggled);
-// Sets boolean column `column` of every row of file_list_store to value(index of the row).
+// Sets boolean column `column` of every entry of the report to value(index of the entry).
 void tools_store_set_flags(int column, const std::function<bool(int index, bool current)> &value);
-// Flips boolean column `column` of the file_list_store row shown at path_text in view.
+// Flips boolean column `column` of the report entry shown at path_text in view.
 void tools_store_flip(GtkTreeView *view, const char *path_text, int column);
 // True when no console run is in progress; otherwise tells the user in a window titled title.
 bool tools_console_idle(const char *title);

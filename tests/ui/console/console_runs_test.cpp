@@ -458,7 +458,7 @@ TEST_F(console_runs, window_keeps_working_while_the_console_runs)
         g_timeout_add(
             10, [](gpointer flag) -> gboolean { *static_cast<bool *>(flag) = true; return FALSE; }, &timer_ran);
         EXPECT_TRUE(wait_until([&] { return timer_ran; }));
-        EXPECT_TRUE(app_state.console_running.load());
+        EXPECT_TRUE(app_state.console_running);
         status_set(" still here");
         EXPECT_EQ(ui::status_text(), " still here");
     });

@@ -19,6 +19,7 @@
 #include "e2e_support.h"
 #include "process_state.h"
 #include "common/app_state.h"
+#include "console/console_run_ui.h"
 #include "shell/startup.h"
 #include "common/ui_helpers.h"
 #include "ui_support.h"
@@ -48,7 +49,7 @@ bool sensitive(const char *name) { return gtk_widget_get_sensitive(ui::w(name)) 
 // A run is over: the command is freed, the worker done, the controls back.
 bool run_finished()
 {
-    return app_state.console_command.empty() && !app_state.console_running.load() && sensitive("toolbutton_test");
+    return app_state.console_command.empty() && !app_state.console_running && sensitive("toolbutton_test");
 }
 
 void attach(const std::string &tape)
@@ -257,9 +258,9 @@ TEST(console_stop, a_file_dropped_before_the_stopped_run_has_completed_is_attach
     ui::click("toolbutton_stop");
     // The worker ends the console's group by itself; the window, whose loop does not run
     // meanwhile, has not shown the run's completion yet when the drop comes.
-    for (int i = 0; i < 2000 && app_state.console_running.load(); ++i)
+    for (int i = 0; i < 2000 && !console_run_worker_done(); ++i)
         g_usleep(10000);
-    ASSERT_FALSE(app_state.console_running.load());
+    ASSERT_TRUE(console_run_worker_done());
     const std::string other = made.dir + "/other.tap";
     ui::write_file(other, "C64-TAPE-RAW\x01");
     ASSERT_TRUE(ui::drop_files(app_state.main_window, {other}));
@@ -300,7 +301,7 @@ TEST_P(console_stop_quit, asks_then_keeps_the_run_on_cancel_and_stops_it_on_acce
         GetParam().leave();
         EXPECT_EQ(question, "A console run is still going. Stop it and quit?");
         // Cancel: the run and the window stay.
-        EXPECT_TRUE(app_state.console_running.load());
+        EXPECT_TRUE(app_state.console_running);
         EXPECT_TRUE(process_state::alive(pids[0]) && process_state::alive(pids[1]));
         EXPECT_NE(window, nullptr);
         EXPECT_TRUE(sensitive("toolbutton_stop"));

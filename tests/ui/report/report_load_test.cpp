@@ -68,7 +68,7 @@ void run_test(const std::string &report)
     controls_enable_all();
     ui::click("toolbutton_test");
     ASSERT_TRUE(ui::pump_until([] {
-        return !app_state.console_running.load() && gtk_widget_get_sensitive(ui::w("toolbutton_test"));
+        return !app_state.console_running && gtk_widget_get_sensitive(ui::w("toolbutton_test"));
     }, 20000));
 }
 

@@ -71,7 +71,7 @@ void run_test(const std::string &report)
     ui::click("toolbutton_test");
     // The completion fills the list, the types and the bar in one go, then gives the controls back.
     ASSERT_TRUE(ui::pump_until([] {
-        return !app_state.console_running.load() &&
+        return !app_state.console_running &&
                gtk_widget_get_sensitive(ui::w("toolbutton_test")) && list_rows() >= 0;
     }));
 }
@@ -543,7 +543,7 @@ TEST_F(report_view, batch_empties_the_list_and_logs_the_note)
     ui::click("toolbutton_batch");
     // The scan's completion empties the list and leaves Open and Batch on.
     ASSERT_TRUE(ui::pump_until([] {
-        return app_state.console_command.empty() && !app_state.console_running.load() &&
+        return app_state.console_command.empty() && !app_state.console_running &&
                gtk_widget_get_sensitive(ui::w("toolbutton_batch"));
     }));
     ASSERT_EQ(list_rows(), 0);

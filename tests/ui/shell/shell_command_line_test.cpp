@@ -101,14 +101,14 @@ TEST_P(CommandLineFile, AttachesTheFileWithoutRunningTheConsole)
         EXPECT_TRUE(sensitive(control)) << control;
     // Nothing was run: no command was composed and the console never started.
     EXPECT_TRUE(app_state.console_command.empty()) << app_state.console_command;
-    EXPECT_FALSE(app_state.console_running.load());
+    EXPECT_FALSE(app_state.console_running);
     EXPECT_FALSE(g_file_test(join(console_dir, "args.txt").c_str(), G_FILE_TEST_EXISTS));
     EXPECT_TRUE(app_state.report_shows_release_notes);
 
     // The program runs on as usual: Test then tests the attached file.
     ui::click("toolbutton_test");
     ASSERT_TRUE(ui::pump_until(
-        [&] { return !app_state.console_running.load() && sensitive("toolbutton_test"); }, 10000));
+        [&] { return !app_state.console_running && sensitive("toolbutton_test"); }, 10000));
     const std::string args = ui::read_file(join(console_dir, "args.txt"));
     EXPECT_NE(args.find("-t\n" + expected + "\n"), std::string::npos) << args;
 }
@@ -146,7 +146,7 @@ TEST(CommandLineFolder, BatchDialogOpensInTheFolderGiven)
     ui::click("toolbutton_batch");
     ASSERT_TRUE(answer.answered()) << "the batch dialog did not open in " << folder;
     ASSERT_TRUE(ui::pump_until(
-        [&] { return !app_state.console_running.load() && sensitive("toolbutton_batch"); }, 10000));
+        [&] { return !app_state.console_running && sensitive("toolbutton_batch"); }, 10000));
     const std::string args = ui::read_file(join(console_dir, "args.txt"));
     EXPECT_NE(args.find("-b\n" + folder + "\n"), std::string::npos) << args;
 }

@@ -45,7 +45,7 @@ void fixture::SetUp()
 
 bool run_finished()
 {
-    return app_state.console_command.empty() && !app_state.console_running.load() &&
+    return app_state.console_command.empty() && !app_state.console_running &&
            gtk_widget_get_sensitive(ui::w("toolbutton_open_file"));
 }
 

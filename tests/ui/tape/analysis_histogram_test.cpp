@@ -175,7 +175,7 @@ void test_with_report(const std::string &tape, long size)
     controls_enable_all();
     ui::click("toolbutton_test");
     ASSERT_TRUE(ui::pump_until([] {
-        return !app_state.console_running.load() && gtk_widget_get_sensitive(ui::w("toolbutton_test")) &&
+        return !app_state.console_running && gtk_widget_get_sensitive(ui::w("toolbutton_test")) &&
                list_rows() == 2;
     }));
 }

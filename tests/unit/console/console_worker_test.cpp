@@ -1,5 +1,5 @@
 // Running the console program: argument splitting, working folder, capture, start failures,
-// the move step and the hand-over through console_running.
+// the move step and the hand-over of the outcome to the main thread.
 #include "console/console_worker.h"
 
 #include <glib.h>
@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,31 +230,40 @@ TEST_F(console_worker_test, a_stopped_run_skips_the_post_steps)
     EXPECT_EQ(read_file(join(dir, "clean.game.tap")), "half");
 }
 
-TEST_F(console_worker_test, worker_hands_the_outcome_over_through_console_running)
+TEST_F(console_worker_test, worker_leaves_the_outcome_in_its_slot_and_touches_no_shared_state)
 {
-    app_state.console_output_set = false;
-    app_state.console_errors_set = false;
-    app_state.console_running.store(true);
-    console_worker_start(run_of("-t \"x\"", true));
+    app_state.console_running = true;
+    app_state.console_command = "-t \"x\"";
+    console_run run = run_of("-t \"x\"", true);
+    run.outcome = std::make_shared<console_outcome_slot>();
+    console_worker_start(run);
 
     // Bounded wait for the worker's last action.
-    for (int i = 0; i < 1000 && app_state.console_running.load(std::memory_order_acquire); ++i)
+    for (int i = 0; i < 1000 && !run.outcome->filled(); ++i)
         g_usleep(10000);
-    ASSERT_FALSE(app_state.console_running.load(std::memory_order_acquire));
-    EXPECT_TRUE(app_state.console_output_set);
-    EXPECT_EQ(app_state.console_output, "standard output");
-    EXPECT_TRUE(app_state.console_errors_set);
-    EXPECT_EQ(app_state.console_errors, "standard error");
-    EXPECT_FALSE(app_state.console_stopped);
+    std::optional<console_run_outcome> outcome = run.outcome->take();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->output_set);
+    EXPECT_EQ(outcome->output, "standard output");
+    EXPECT_TRUE(outcome->errors_set);
+    EXPECT_EQ(outcome->errors, "standard error");
+    EXPECT_FALSE(outcome->stopped);
+    EXPECT_FALSE(run.outcome->take()) << "an outcome is taken once";
+    // The main thread alone says when the run is over for the window.
+    EXPECT_TRUE(app_state.console_running);
+    EXPECT_EQ(app_state.console_command, "-t \"x\"");
 
-    app_state.console_running.store(true);
     console_run missing = run_of("-t \"x\"", false);
     missing.command_line = console_quote_single(join(dir, "missing"));
+    missing.outcome = std::make_shared<console_outcome_slot>();
     console_worker(missing);
-    EXPECT_FALSE(app_state.console_running.load());
-    EXPECT_FALSE(app_state.console_output_set);
-    EXPECT_TRUE(app_state.console_errors_set);
-    EXPECT_EQ(app_state.console_errors.rfind("Cannot execute console program: ", 0), 0u);
+    outcome = missing.outcome->take();
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->output_set);
+    EXPECT_TRUE(outcome->errors_set);
+    EXPECT_EQ(outcome->errors.rfind("Cannot execute console program: ", 0), 0u);
+    app_state.console_running = false;
+    app_state.console_command.clear();
 }
 
 TEST(console_text_for_log, keeps_utf8_and_reads_anything_else_as_latin1)
