@@ -9,6 +9,7 @@
 #include "common/app_state.h"
 #include "common/i18n.h"
 #include "common/menus.h"
+#include "common/navigation.h"
 #include "common/ui_helpers.h"
 #include "codec/tape_format.h"
 
@@ -119,6 +120,7 @@ void attach_dialog_run()
         return;
     controls_set_sensitive(controls_mask_file_attached);
     attached_status();
+    navigate_attached();
 }
 
 void attach_drop(GdkDragContext *context, GtkSelectionData *data, guint time)
@@ -144,6 +146,7 @@ void attach_drop(GdkDragContext *context, GtkSelectionData *data, guint time)
         if (!running)
             controls_set_sensitive(controls_mask_file_attached);
         attached_status();
+        navigate_attached();
         if (!running)
             console_operation_run(console_op::test);
     }
@@ -172,6 +175,7 @@ void attach_from_command_line(const std::string &argument)
     attach_path(path);
     controls_set_sensitive(controls_mask_file_attached);
     attached_status();
+    navigate_attached();
 }
 
 void on_mainwindow_drag_data_received(GtkWidget *, GdkDragContext *context, gint, gint, GtkSelectionData *data,
