@@ -149,7 +149,9 @@ int print_basic(const std::string &path, cli_input &in, cli_output &out)
     return out.finish();
 }
 
-int run_hex(const cli_line &line)
+// The subcommand's FILE, opened: print is given its path, its reader and the output.
+template <typename Print>
+int with_file(const cli_line &line, Print print)
 {
     const std::string *path = file_of(line);
     if (!path)
@@ -158,35 +160,30 @@ int run_hex(const cli_line &line)
     if (!in.open(path->c_str()))
         return load_failed(*path, in);
     cli_output out;
-    return print_hex(*path, in, line.has("convert"), out);
+    return print(*path, in, out);
+}
+
+int run_hex(const cli_line &line)
+{
+    return with_file(line, [&](const std::string &path, cli_input &in, cli_output &out) {
+        return print_hex(path, in, line.has("convert"), out);
+    });
 }
 
 int run_dasm(const cli_line &line)
 {
-    const std::string *path = file_of(line);
-    if (!path)
-        return cli_usage;
-    cli_input in;
-    if (!in.open(path->c_str()))
-        return load_failed(*path, in);
     // The DASM page's check buttons start with the header excluded and comments off.
     dasm_options options;
     options.exclude_header = !line.has("no-exclude-header");
     options.auto_comment = line.has("comment");
-    cli_output out;
-    return print_dasm(*path, in, options, out);
+    return with_file(line, [&](const std::string &path, cli_input &in, cli_output &out) {
+        return print_dasm(path, in, options, out);
+    });
 }
 
 int run_basic(const cli_line &line)
 {
-    const std::string *path = file_of(line);
-    if (!path)
-        return cli_usage;
-    cli_input in;
-    if (!in.open(path->c_str()))
-        return load_failed(*path, in);
-    cli_output out;
-    return print_basic(*path, in, out);
+    return with_file(line, print_basic);
 }
 
 constexpr cli_option hex_options[] = {
