@@ -21,6 +21,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_includes.cmake: SOURCE_DIR is not set")
 endif()
+# A relative tree (".") is taken from the folder cmake runs in.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 get_filename_component(src_root "${SOURCE_DIR}/src" REALPATH)
 
 # The includes of file as a list of "<line>|<kind>|<name>" (kind " or <).
