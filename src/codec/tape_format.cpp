@@ -3,6 +3,7 @@
 #include "codec/tape_format.h"
 
 #include "common/fd_read.h"
+#include "common/file_writer.h"
 #include "common/i18n.h"
 #include "common/text_printf.h"
 
@@ -62,6 +63,13 @@ constexpr std::array<const char *, 2> video_names = {"PAL", "NTSC"};
 bool signature_is(const tape_header &header, const char *signature)
 {
     return std::memcmp(header.signature, signature, tape_signature_size) == 0;
+}
+
+// The TAP size field as it is stored: the bytes after the header, 32 bits little-endian.
+std::array<std::uint8_t, 4> size_field(std::uint32_t size)
+{
+    return {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+            static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
 }
 
 } // namespace
@@ -272,12 +280,9 @@ void tap_size_field_fix(std::FILE *file)
 {
     std::fseek(file, 0, SEEK_END);
     const long length = std::ftell(file);
-    const std::uint32_t size = static_cast<std::uint32_t>(length - static_cast<long>(tape_header_size));
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                                   static_cast<std::uint8_t>(size >> 16),
-                                   static_cast<std::uint8_t>(size >> 24)};
+    const auto bytes = size_field(static_cast<std::uint32_t>(length - static_cast<long>(tape_header_size)));
     std::fseek(file, static_cast<long>(tape_offset_data_size), SEEK_SET);
-    std::fwrite(bytes, 1, sizeof bytes, file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fseek(file, 0, SEEK_END);
 }
 
@@ -400,15 +405,20 @@ void tap_header_append(std::vector<std::uint8_t> &out, std::uint8_t version, std
     out.push_back(0); // Commodore 64
     out.push_back(0); // PAL
     out.push_back(0); // reserved
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(data_size >> (8 * i)));
+    const auto field = size_field(data_size);
+    out.insert(out.end(), field.begin(), field.end());
 }
 
 void tap_size_field_set(std::vector<std::uint8_t> &image)
 {
     if (image.size() < tape_header_size)
         return;
-    const std::uint32_t size = static_cast<std::uint32_t>(image.size() - tape_header_size);
-    for (int i = 0; i < 4; ++i)
-        image[tape_offset_data_size + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    const auto field = size_field(static_cast<std::uint32_t>(image.size() - tape_header_size));
+    std::copy(field.begin(), field.end(), image.begin() + tape_offset_data_size);
+}
+
+bool tap_size_field_write(file_writer &out)
+{
+    const auto field = size_field(static_cast<std::uint32_t>(out.size() - tape_header_size));
+    return out.write_at(tape_offset_data_size, field.data(), field.size());
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class file_writer;
+
 constexpr std::size_t tape_header_size = 20; // bytes before the pulse data in TAP and DMP
 
 // Signatures at offset 0, twelve bytes without terminator.
@@ -269,3 +271,6 @@ void dmp_pulse_append(std::vector<std::uint8_t> &out, std::uint32_t cycles, cons
 void tap_header_append(std::vector<std::uint8_t> &out, std::uint8_t version, std::uint32_t data_size = 0);
 // Sets the data size field of a TAP image held in memory to its length - 20.
 void tap_size_field_set(std::vector<std::uint8_t> &image);
+// Sets the TAP size field of the tape out writes to the bytes appended after its 20-byte header,
+// which out must already hold; false when the writer failed.
+bool tap_size_field_write(file_writer &out);

@@ -140,14 +140,6 @@ bool tape_writer::finish_tap()
     return true;
 }
 
-bool tap_size_field_write(file_writer &out)
-{
-    const std::uint64_t size = out.size() - tape_header_size;
-    const std::uint8_t field[4] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                                   static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
-    return out.write_at(tape_offset_data_size, field, sizeof field);
-}
-
 bool tape_same_file(const std::string &a, const std::string &b)
 {
     GStatBuf sa, sb;

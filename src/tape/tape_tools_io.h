@@ -69,10 +69,6 @@ class tape_writer
     std::vector<std::uint8_t> piece_;
 };
 
-// Sets the TAP size field of the tape out writes to the bytes appended after its 20-byte header,
-// which out must already hold; false when the writer failed.
-bool tap_size_field_write(file_writer &out);
-
 // True when both paths name the same existing file (links and other names included).
 bool tape_same_file(const std::string &a, const std::string &b);
 // Last component of path.

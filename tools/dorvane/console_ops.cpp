@@ -22,12 +22,12 @@ constexpr std::uint32_t trailing_silence_seconds = 5;
 std::vector<std::uint8_t> output_header(const console_image &image, std::uint8_t version)
 {
     std::vector<std::uint8_t> out;
-    if (tape_header_is_dmp(image.header)) {
+    if (tape_header_is_dmp(image.header())) {
         tap_header_append(out, version);
-        out[tape_offset_platform] = image.header.platform;
-        out[tape_offset_video] = image.header.video;
+        out[tape_offset_platform] = image.header().platform;
+        out[tape_offset_video] = image.header().video;
     } else {
-        out.assign(image.header.raw, image.header.raw + tape_header_size);
+        out.assign(image.header().raw, image.header().raw + tape_header_size);
         out[tape_offset_version] = version;
     }
     return out;
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> output_header(const console_image &image, std::uint8_t
 
 std::uint8_t output_version(const console_image &image)
 {
-    return tape_header_is_dmp(image.header) ? 1 : image.header.version;
+    return tape_header_is_dmp(image.header()) ? 1 : image.header().version;
 }
 
 // Writes pulses (whole waves) in a TAP version; a run of long pulses (a silence, or a DMP
@@ -132,7 +132,6 @@ bool console_image_load(const std::string &path, console_image &image, std::stri
 {
     switch (image.file.open(path)) {
     case tape_open_status::ok:
-        image.header = image.file.header();
         return true;
     case tape_open_status::cannot_read:
         error = g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ? "'" + path + "' is a folder, not a tape image"
@@ -152,10 +151,7 @@ bool console_image_load(const std::string &path, console_image &image, std::stri
 
 bool console_image_hold(std::vector<std::uint8_t> bytes, console_image &image)
 {
-    if (image.file.hold(std::move(bytes)) != tape_open_status::ok)
-        return false;
-    image.header = image.file.header();
-    return true;
+    return image.file.hold(std::move(bytes)) == tape_open_status::ok;
 }
 
 std::string console_output_name(const std::string &prefix, const std::string &base_name)
@@ -186,12 +182,12 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image,
                                               unsigned clean_tolerance, bool add_pause)
 {
     const std::uint8_t version = output_version(image);
-    const bool dmp = tape_header_is_dmp(image.header);
+    const bool dmp = tape_header_is_dmp(image.header());
     std::vector<std::uint8_t> out = output_header(image, version);
     const std::span<const std::uint8_t> bytes = image.bytes();
     out.reserve(bytes.size() + 64);
     const cbm_pulse_table table(clean_tolerance);
-    tape_wave_reader reader(image.bytes(), image.header);
+    tape_wave_reader reader(image.bytes(), image.header());
     tape_pulse p;
     {
         tap_pulse_writer writer(out, version);
@@ -220,7 +216,7 @@ std::vector<std::uint8_t> console_clean_image(const console_image &image,
                 tap_end_complete(completion, out, written);
             out.insert(out.end(), completion.begin(), completion.end());
             writer.add_silence(static_cast<std::uint64_t>(trailing_silence_seconds) *
-                               tape_cpu_clock(image.header));
+                               tape_cpu_clock(image.header()));
         }
     }
     tap_size_field_set(out);
@@ -233,7 +229,7 @@ std::vector<std::uint8_t> console_convert_image(const console_image &image, std:
     out.reserve(image.bytes().size() + 64);
     {
         tap_pulse_writer writer(out, version);
-        tape_wave_reader reader(image.bytes(), image.header);
+        tape_wave_reader reader(image.bytes(), image.header());
         tape_pulse p;
         while (reader.next(p))
             writer.add(p);
@@ -245,7 +241,7 @@ std::vector<std::uint8_t> console_convert_image(const console_image &image, std:
 bool console_record(const console_image &image, file_writer &out, bool wav, bool sine)
 {
     constexpr double amplitude = 20000.0;
-    const double clock = tape_cpu_clock(image.header);
+    const double clock = tape_cpu_clock(image.header());
     const double cycles_per_sample = clock / console_audio_rate;
     std::vector<std::uint8_t> header = audio_header(wav, 0);
     if (!out.write(header))
@@ -256,7 +252,7 @@ bool console_record(const console_image &image, file_writer &out, bool wav, bool
     std::uint64_t samples = 0;
     std::uint64_t cycles_done = 0; // start of the current pulse
     bool ok = true;
-    tape_wave_reader reader(image.bytes(), image.header);
+    tape_wave_reader reader(image.bytes(), image.header());
     tape_pulse p;
     while (ok && reader.next(p)) {
         const std::uint64_t cycles = static_cast<std::uint64_t>(p.units) * tape_cycles_per_unit;

@@ -15,11 +15,11 @@
 
 // A tape image as the operations read it: read from its file, or made in memory.
 struct console_image {
-    tape_image_file file; // what holds the bytes
-    tape_header header;
+    tape_image_file file; // what holds the bytes and their header
 
     // The whole image, header included.
     std::span<const std::uint8_t> bytes() const { return file.bytes(); }
+    const tape_header &header() const { return file.header(); }
 };
 
 // Reads a TAP or DMP image, its header first: a file that is no tape, or of a version this

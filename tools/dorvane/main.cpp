@@ -74,10 +74,10 @@ console_scan scan_image(const console_image &image, const std::string &name, con
     console_scan scan;
     scan.tape_name = console_report_file_name(name);
     scan.file_size = image.bytes().size();
-    scan.header = image.header;
+    scan.header = image.header();
     scan.tolerance = options.tolerance;
     scan.entries =
-        console_scan_entries(image.bytes(), image.header, scan_options(options), console_turbotape_enabled(options));
+        console_scan_entries(image.bytes(), image.header(), scan_options(options), console_turbotape_enabled(options));
     return scan;
 }
 
@@ -252,7 +252,7 @@ int run_batch(const console_options &options)
         if (!console_image_load(tape.string(), image, error)) {
             row.refusal = image.file.reason();
         } else {
-            const auto entries = console_scan_entries(image.bytes(), image.header, scan_options(options),
+            const auto entries = console_scan_entries(image.bytes(), image.header(), scan_options(options),
                                                       console_turbotape_enabled(options));
             row.readable = true;
             row.crc = console_tape_crc(entries);

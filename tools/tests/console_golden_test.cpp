@@ -29,8 +29,8 @@ TEST(console_golden, reports_of_the_tape_fixtures)
         console_scan scan;
         scan.tape_name = tape.filename().string();
         scan.file_size = image.bytes().size();
-        scan.header = image.header;
-        scan.entries = console_scan_entries(image.bytes(), image.header, {}, true);
+        scan.header = image.header();
+        scan.entries = console_scan_entries(image.bytes(), image.header(), {}, true);
         std::ifstream in(golden, std::ios::binary);
         const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(console_report_text(scan), expected) << tape.filename();

@@ -39,7 +39,7 @@ console_image image_of(std::vector<std::uint8_t> bytes)
 
 std::vector<tape_scan_entry> scan(const console_image &image)
 {
-    return console_scan_entries(image.bytes(), image.header, {}, true);
+    return console_scan_entries(image.bytes(), image.header(), {}, true);
 }
 
 std::size_t copies_in(const std::vector<tape_scan_entry> &entries)
@@ -129,7 +129,7 @@ TEST(console_clean, the_trailing_silence_follows_a_tape_that_stops_inside_a_puls
         {"a lone half wave", 2, {0x30}},
         {"half of a 24-bit half wave", 2, {0x00, 0x40}},
     };
-    const auto waves = [](const console_image &image) { return image_waves(image.bytes(), image.header); };
+    const auto waves = [](const console_image &image) { return image_waves(image.bytes(), image.header()); };
     for (const ending_case &c : cases) {
         std::vector<std::uint8_t> bytes = cbm_track_to_tap(cbm_encode_files(one_file(), {}), c.version);
         bytes.insert(bytes.end(), c.end.begin(), c.end.end());
@@ -148,8 +148,8 @@ TEST(console_clean, a_dump_becomes_a_tap_image)
 {
     const console_image source = image_of(cbm_track_to_dmp(cbm_encode_files(one_file(), {})));
     const console_image cleaned = image_of(console_clean_image(source, scan(source), 10, true));
-    EXPECT_EQ(std::string(cleaned.header.signature, 12), "C64-TAPE-RAW");
-    EXPECT_EQ(cleaned.header.version, 1);
+    EXPECT_EQ(std::string(cleaned.header().signature, 12), "C64-TAPE-RAW");
+    EXPECT_EQ(cleaned.header().version, 1);
     const auto entries = scan(cleaned);
     EXPECT_EQ(copies_in(entries), 4u);
     for (const cbm_tape_entry &e : entries) {
@@ -167,8 +167,8 @@ TEST(console_convert, between_versions_and_from_a_dump)
     for (const console_image &source : sources) {
         for (std::uint8_t version : {0, 1}) {
             const console_image converted = image_of(console_convert_image(source, version));
-            EXPECT_EQ(converted.header.version, version);
-            EXPECT_EQ(std::string(converted.header.signature, 12), "C64-TAPE-RAW");
+            EXPECT_EQ(converted.header().version, version);
+            EXPECT_EQ(std::string(converted.header().signature, 12), "C64-TAPE-RAW");
             const auto entries = scan(converted);
             ASSERT_EQ(copies_in(entries), 4u);
             EXPECT_EQ(entries.size(), 6u);
@@ -185,7 +185,7 @@ TEST(console_record, audio_files_hold_the_tape_at_44100_hz)
     const console_image source = image_of(cbm_track_to_tap(cbm_encode_files(one_file(), {}), 1));
     double seconds = 0;
     {
-        tape_pulse_reader reader(source.bytes(), source.header);
+        tape_pulse_reader reader(source.bytes(), source.header());
         tape_pulse p;
         std::uint64_t cycles = 0;
         while (reader.next(p))

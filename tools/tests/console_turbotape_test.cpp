@@ -51,8 +51,8 @@ console_scan scan_of(const console_image &image, bool turbotape = true)
     console_scan scan;
     scan.tape_name = "mixed.tap";
     scan.file_size = image.bytes().size();
-    scan.header = image.header;
-    scan.entries = console_scan_entries(image.bytes(), image.header, {}, turbotape);
+    scan.header = image.header();
+    scan.entries = console_scan_entries(image.bytes(), image.header(), {}, turbotape);
     return scan;
 }
 
