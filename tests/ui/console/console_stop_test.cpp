@@ -102,14 +102,7 @@ void press_escape()
 
 void quit_from_file_menu() { gtk_menu_item_activate(GTK_MENU_ITEM(ui::w("menuitem_file_quit"))); }
 
-void close_main_window()
-{
-    GdkEvent *event = gdk_event_new(GDK_DELETE);
-    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(app_state.main_window)));
-    event->any.send_event = TRUE;
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-}
+void close_main_window() { ui::close_window(app_state.main_window); }
 
 // Runs the program's main loop with steps run inside it; gives app_run's status, or -1 (and a
 // failure) when the loop did not end by itself.
