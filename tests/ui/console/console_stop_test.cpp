@@ -26,11 +26,6 @@
 
 namespace {
 
-const char *const seven_controls[] = {
-    "toolbutton_open_file", "menuitem_file_open", "toolbutton_batch", "toolbutton_test",
-    "toolbutton_clean", "menutoolbutton_convert", "menutoolbutton_recordaudio",
-};
-
 // A console that leaves a report, starts a process of its own and waits for it for ever. Both
 // process ids go to "pids".
 const std::string never_ending = "printf 'partial report\\n' > dvreport.txt\n"
@@ -164,7 +159,7 @@ TEST(console_stop, stop_and_escape_end_a_console_that_never_ends)
         const std::vector<pid_t> pids = console_pids(made.dir);
         ASSERT_EQ(pids.size(), 2u) << c.what;
         EXPECT_TRUE(sensitive("toolbutton_stop")) << c.what;
-        for (const char *control : seven_controls)
+        for (const char *control : ui::run_controls)
             EXPECT_FALSE(sensitive(control)) << c.what << ": " << control;
 
         if (c.escape)
@@ -176,7 +171,7 @@ TEST(console_stop, stop_and_escape_end_a_console_that_never_ends)
         EXPECT_TRUE(ui::pump_until(run_finished, 3000)) << c.what;
         ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << c.what;
 
-        for (const char *control : seven_controls)
+        for (const char *control : ui::run_controls)
             EXPECT_TRUE(sensitive(control)) << c.what << ": " << control;
         EXPECT_FALSE(sensitive("toolbutton_stop")) << c.what;
         EXPECT_TRUE(process_state::all_ended(pids)) << c.what;
