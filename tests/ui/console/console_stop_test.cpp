@@ -41,11 +41,7 @@ const char *const stopped_line = "stopped by the user\n";
 
 bool sensitive(const char *name) { return gtk_widget_get_sensitive(ui::w(name)) != FALSE; }
 
-// A run is over: the command is freed, the worker done, the controls back.
-bool run_finished()
-{
-    return app_state.console_command.empty() && !app_state.console_running && sensitive("toolbutton_test");
-}
+using e2e::run_finished;
 
 void attach(const std::string &tape)
 {
