@@ -23,6 +23,7 @@
 #include "shell/startup.h"
 #include "common/ui_helpers.h"
 #include "ui_support.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -242,9 +243,7 @@ TEST(console_stop, a_file_dropped_before_the_stopped_run_has_completed_is_attach
     ui::click("toolbutton_stop");
     // The worker ends the console's group by itself; the window, whose loop does not run
     // meanwhile, has not shown the run's completion yet when the drop comes.
-    for (int i = 0; i < 2000 && !console_run_worker_done(); ++i)
-        g_usleep(10000);
-    ASSERT_TRUE(console_run_worker_done());
+    ASSERT_TRUE(wait_for(console_run_worker_done));
     const std::string other = made.dir + "/other.tap";
     ui::write_file(other, "C64-TAPE-RAW\x01");
     ASSERT_TRUE(ui::drop_files(app_state.main_window, {other}));

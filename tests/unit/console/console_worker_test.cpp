@@ -20,6 +20,7 @@
 #include "scratch_dir.h"
 #include "small_fs.h"
 #include "test_files.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -221,8 +222,7 @@ TEST_F(console_worker_test, a_stopped_run_skips_the_post_steps)
 
     console_run_outcome outcome;
     std::thread worker([&] { outcome = console_run_execute(run); });
-    for (int i = 0; i < 2000 && read_file(join(dir, "pid")) == file_missing; ++i)
-        g_usleep(10000);
+    wait_for([&] { return read_file(join(dir, "pid")) != file_missing; });
     run.stop->request();
     worker.join();
     EXPECT_TRUE(outcome.stopped);
@@ -239,8 +239,7 @@ TEST_F(console_worker_test, worker_leaves_the_outcome_in_its_slot_and_touches_no
     console_worker_start(run);
 
     // Bounded wait for the worker's last action.
-    for (int i = 0; i < 1000 && !run.outcome->filled(); ++i)
-        g_usleep(10000);
+    wait_for([&] { return run.outcome->filled(); }, 10);
     std::optional<console_run_outcome> outcome = run.outcome->take();
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->output_set);
