@@ -16,6 +16,7 @@
 
 #include "process_state.h"
 #include "scratch_dir.h"
+#include "test_files.h"
 #include "wait_for.h"
 
 namespace {
@@ -23,8 +24,8 @@ namespace {
 // A console script in dir; the shell runs body in the folder it was started from.
 std::string write_console(const scratch_dir &dir, const std::string &body)
 {
-    const std::string path = dir.write("dorvane", std::vector<std::uint8_t>(body.begin(), body.end()));
-    g_chmod(path.c_str(), 0755);
+    const std::string path = dir.file("dorvane");
+    write_program(path, body);
     return path;
 }
 

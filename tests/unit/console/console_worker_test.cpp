@@ -208,12 +208,11 @@ TEST_F(console_worker_test, move_step_writes_the_destination_whole_or_not_at_all
 TEST_F(console_worker_test, a_stopped_run_skips_the_post_steps)
 {
     // The console wrote half a file and hangs: the stop must not move that half over the old one.
-    write_file(program,
-               "#!/bin/sh\n"
-               "printf 'half' > clean.game.tap\n"
-               "echo $$ > pid\n"
-               "exec sleep 1000\n");
-    g_chmod(program.c_str(), 0755);
+    write_program(program,
+                  "#!/bin/sh\n"
+                  "printf 'half' > clean.game.tap\n"
+                  "echo $$ > pid\n"
+                  "exec sleep 1000\n");
     const std::string destination = join(dir, "moved.tap");
     write_file(destination, "old");
     console_run run = run_of("-o \"game.tap\"", true);
