@@ -41,11 +41,6 @@ constexpr const char *fake_console =
     "done\n"
     "exit 0\n";
 
-const char *const seven_controls[] = {
-    "toolbutton_open_file", "menuitem_file_open", "toolbutton_batch", "toolbutton_test",
-    "toolbutton_clean", "menutoolbutton_convert", "menutoolbutton_recordaudio",
-};
-
 GtkWidget *widget(const char *name) { return ui::w(name); }
 std::string view_text(const char *name) { return ui::text_view_text(name); }
 void view_set_text(const char *name, const std::string &text) { ui::text_view_set_text(name, text); }
@@ -150,7 +145,7 @@ protected:
         write_file(join(dir, "hold"), "");
         click(button);
         ASSERT_TRUE(wait_until([&] { return g_file_test(join(dir, "args.txt").c_str(), G_FILE_TEST_EXISTS); }));
-        for (const char *control : seven_controls)
+        for (const char *control : ui::run_controls)
             EXPECT_FALSE(sensitive(control)) << control << " during the run";
         if (during)
             during();
@@ -191,7 +186,7 @@ TEST_F(console_runs, test_composes_logs_and_runs_the_command_line)
     EXPECT_EQ(args[args.size() - 3], "-20");
     EXPECT_EQ(args[args.size() - 2], "-t");
     EXPECT_EQ(args.back(), tape);
-    for (const char *control : seven_controls)
+    for (const char *control : ui::run_controls)
         EXPECT_TRUE(sensitive(control)) << control << " after the run";
     EXPECT_EQ(view_text("textview_report"), "Report of \xc3\xa9t\xc3\xa9\n");
     // The PRG list is refilled from the console's prg folder.
@@ -265,7 +260,7 @@ TEST_F(console_runs, a_console_that_cannot_be_started_logs_the_failure)
     EXPECT_EQ(view_text("textview_log").back(), '\n');
     // The run still counts as started: its tape is noted and the controls come back.
     EXPECT_EQ(app_state.report_tape_file, tape);
-    for (const char *control : seven_controls)
+    for (const char *control : ui::run_controls)
         EXPECT_TRUE(sensitive(control)) << control;
 
     const std::string aside = join(dir, "dorvane.aside");
@@ -325,7 +320,7 @@ TEST_F(console_runs, batch_scans_the_chosen_folder_and_leaves_only_open_and_batc
     EXPECT_EQ(ui::status_text(), " Batch scan complete");
     EXPECT_EQ(view_text("textview_report"), "Batch report\n");
     EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(widget("notebook_report"))), 0);
-    for (const char *control : seven_controls) {
+    for (const char *control : ui::run_controls) {
         const std::string name = control;
         const bool on = name == "toolbutton_open_file" || name == "menuitem_file_open" || name == "toolbutton_batch";
         EXPECT_EQ(sensitive(control), on) << control;
@@ -345,7 +340,7 @@ TEST_F(console_runs, cancelled_batch_dialog_changes_nothing)
     EXPECT_EQ(app_state.last_folder, tapes);
     EXPECT_TRUE(app_state.console_command.empty());
     EXPECT_EQ(view_text("textview_log"), "");
-    for (const char *control : seven_controls)
+    for (const char *control : ui::run_controls)
         EXPECT_TRUE(sensitive(control)) << control;
 }
 
@@ -377,7 +372,7 @@ TEST_F(console_runs, convert_and_record_ignore_the_additional_parameters)
             EXPECT_NE(arg, "-20") << c.switch_text;
         const std::string log = view_text("textview_log");
         EXPECT_EQ(log.substr(log.size() - 3), "\" \n") << "the tail ends with one blank: " << log;
-        for (const char *control : seven_controls)
+        for (const char *control : ui::run_controls)
             EXPECT_TRUE(sensitive(control)) << control;
     }
 }
@@ -515,7 +510,7 @@ TEST_F(console_runs, drop_attaches_the_first_file_and_tests_it)
     EXPECT_EQ(console_args().back(), first);
     EXPECT_EQ(app_state.report_tape_file, first);
     EXPECT_EQ(app_state.report_dir, dropped_dir);
-    for (const char *control : seven_controls)
+    for (const char *control : ui::run_controls)
         EXPECT_TRUE(sensitive(control)) << control;
 }
 
@@ -529,14 +524,14 @@ TEST_F(console_runs, drop_during_a_run_attaches_without_testing)
         EXPECT_EQ(app_state.attached_file, other);
         EXPECT_EQ(ui::status_text(), " Attached file: other.tap");
         EXPECT_EQ(view_text("textview_log"), log_before);
-        for (const char *control : seven_controls)
+        for (const char *control : ui::run_controls)
             EXPECT_FALSE(sensitive(control)) << control << " right after the drop";
     });
     // The run that was going on was the only one.
     EXPECT_EQ(console_args().back(), tape);
     EXPECT_EQ(app_state.report_tape_file, tape);
     EXPECT_EQ(lines_of(view_text("textview_log")).size(), 1u);
-    for (const char *control : seven_controls)
+    for (const char *control : ui::run_controls)
         EXPECT_TRUE(sensitive(control)) << control << " after the run";
 }
 
@@ -720,7 +715,7 @@ TEST_F(console_runs, open_dialog_describes_attaches_and_remembers_filter_and_fol
     EXPECT_EQ(app_state.attached_file, standard);
     EXPECT_EQ(app_state.last_folder, pick_dir);
     EXPECT_EQ(ui::status_text(), " Attached file: standard.tap");
-    for (const char *control : seven_controls)
+    for (const char *control : ui::run_controls)
         EXPECT_TRUE(sensitive(control)) << control;
     // The dialog starts no run.
     EXPECT_TRUE(app_state.console_command.empty());

@@ -23,13 +23,9 @@
 #include "shell/startup.h"
 #include "common/ui_helpers.h"
 #include "ui_support.h"
+#include "wait_for.h"
 
 namespace {
-
-const char *const seven_controls[] = {
-    "toolbutton_open_file", "menuitem_file_open", "toolbutton_batch", "toolbutton_test",
-    "toolbutton_clean", "menutoolbutton_convert", "menutoolbutton_recordaudio",
-};
 
 // A console that leaves a report, starts a process of its own and waits for it for ever. Both
 // process ids go to "pids".
@@ -46,11 +42,7 @@ const char *const stopped_line = "stopped by the user\n";
 
 bool sensitive(const char *name) { return gtk_widget_get_sensitive(ui::w(name)) != FALSE; }
 
-// A run is over: the command is freed, the worker done, the controls back.
-bool run_finished()
-{
-    return app_state.console_command.empty() && !app_state.console_running && sensitive("toolbutton_test");
-}
+using e2e::run_finished;
 
 void attach(const std::string &tape)
 {
@@ -102,14 +94,7 @@ void press_escape()
 
 void quit_from_file_menu() { gtk_menu_item_activate(GTK_MENU_ITEM(ui::w("menuitem_file_quit"))); }
 
-void close_main_window()
-{
-    GdkEvent *event = gdk_event_new(GDK_DELETE);
-    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(app_state.main_window)));
-    event->any.send_event = TRUE;
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-}
+void close_main_window() { ui::close_window(app_state.main_window); }
 
 // Runs the program's main loop with steps run inside it; gives app_run's status, or -1 (and a
 // failure) when the loop did not end by itself.
@@ -171,7 +156,7 @@ TEST(console_stop, stop_and_escape_end_a_console_that_never_ends)
         const std::vector<pid_t> pids = console_pids(made.dir);
         ASSERT_EQ(pids.size(), 2u) << c.what;
         EXPECT_TRUE(sensitive("toolbutton_stop")) << c.what;
-        for (const char *control : seven_controls)
+        for (const char *control : ui::run_controls)
             EXPECT_FALSE(sensitive(control)) << c.what << ": " << control;
 
         if (c.escape)
@@ -183,7 +168,7 @@ TEST(console_stop, stop_and_escape_end_a_console_that_never_ends)
         EXPECT_TRUE(ui::pump_until(run_finished, 3000)) << c.what;
         ASSERT_TRUE(ui::pump_until(run_finished, 20000)) << c.what;
 
-        for (const char *control : seven_controls)
+        for (const char *control : ui::run_controls)
             EXPECT_TRUE(sensitive(control)) << c.what << ": " << control;
         EXPECT_FALSE(sensitive("toolbutton_stop")) << c.what;
         EXPECT_TRUE(process_state::all_ended(pids)) << c.what;
@@ -258,9 +243,7 @@ TEST(console_stop, a_file_dropped_before_the_stopped_run_has_completed_is_attach
     ui::click("toolbutton_stop");
     // The worker ends the console's group by itself; the window, whose loop does not run
     // meanwhile, has not shown the run's completion yet when the drop comes.
-    for (int i = 0; i < 2000 && !console_run_worker_done(); ++i)
-        g_usleep(10000);
-    ASSERT_TRUE(console_run_worker_done());
+    ASSERT_TRUE(wait_for(console_run_worker_done));
     const std::string other = made.dir + "/other.tap";
     ui::write_file(other, "C64-TAPE-RAW\x01");
     ASSERT_TRUE(ui::drop_files(app_state.main_window, {other}));

@@ -325,9 +325,7 @@ TEST_F(e2e_operations, batch_of_the_samples_shows_dvbatch_and_leaves_only_open_a
     EXPECT_EQ(list_rows(), 0);
     EXPECT_FALSE(report_loaded());
     EXPECT_TRUE(prg_rows().empty());
-    const char *controls[] = {"toolbutton_open_file", "menuitem_file_open", "toolbutton_batch", "toolbutton_test",
-                              "toolbutton_clean",     "menutoolbutton_convert", "menutoolbutton_recordaudio"};
-    for (const char *control : controls) {
+    for (const char *control : ui::run_controls) {
         const std::string name = control;
         const bool on = name == "toolbutton_open_file" || name == "menuitem_file_open" || name == "toolbutton_batch";
         EXPECT_EQ(gtk_widget_get_sensitive(ui::w(control)) != FALSE, on) << control;

@@ -131,11 +131,7 @@ TEST_F(ShellAbout, HelpMenuOpensTheAboutBox)
     ASSERT_NE(about, nullptr);
     // Closing the window destroys it as OK does.
     g_object_add_weak_pointer(G_OBJECT(about), reinterpret_cast<gpointer *>(&about));
-    GdkEvent *event = gdk_event_new(GDK_DELETE);
-    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(about)));
-    event->any.send_event = TRUE;
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    ui::close_window(about);
     EXPECT_TRUE(ui::pump_until([&] { return about == nullptr; }));
 }
 

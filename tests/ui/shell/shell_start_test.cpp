@@ -148,11 +148,7 @@ gboolean quit_from_file_menu(gpointer)
 
 gboolean close_main_window(gpointer)
 {
-    GdkEvent *event = gdk_event_new(GDK_DELETE);
-    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(app_state.main_window)));
-    event->any.send_event = TRUE;
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    ui::close_window(app_state.main_window);
     return FALSE;
 }
 

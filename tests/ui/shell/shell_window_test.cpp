@@ -421,9 +421,6 @@ TEST_F(ShellWindow, InitialStatesOfThePagesAndScales)
 
 TEST_F(ShellWindow, ControlMasksSetEachGroup)
 {
-    const char *const controls[] = {"toolbutton_open_file", "menuitem_file_open", "toolbutton_batch",
-                                    "toolbutton_test", "toolbutton_clean", "menutoolbutton_convert",
-                                    "menutoolbutton_recordaudio"};
     struct mask_case {
         unsigned mask;
         bool start_sensitive;      // every control before the mask is applied
@@ -448,7 +445,7 @@ TEST_F(ShellWindow, ControlMasksSetEachGroup)
             controls_disable_all();
         controls_set_sensitive(c.mask);
         for (int i = 0; i < 7; ++i)
-            EXPECT_EQ(sensitive(controls[i]), c.expected[i]) << "mask " << c.mask << ", " << controls[i];
+            EXPECT_EQ(sensitive(ui::run_controls[i]), c.expected[i]) << "mask " << c.mask << ", " << ui::run_controls[i];
         EXPECT_EQ(sensitive("toolbutton_stop"), !c.start_sensitive) << "mask " << c.mask;
     }
     gtk_widget_set_sensitive(ui::w("toolbutton_stop"), FALSE);

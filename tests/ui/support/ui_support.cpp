@@ -330,6 +330,15 @@ void show_page_of(GtkWidget *widget)
     pump_pending();
 }
 
+void close_window(GtkWidget *window)
+{
+    GdkEvent *event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->any.send_event = TRUE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
 bool send_button_press(GtkWidget *widget, guint button, double x, double y, GdkEventType type)
 {
     GdkWindow *target = GTK_IS_TREE_VIEW(widget) ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(widget))

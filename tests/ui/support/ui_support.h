@@ -81,6 +81,16 @@ void show_page_of(GtkWidget *widget);
 bool send_button_press(GtkWidget *widget, guint button, double x = 5, double y = 5,
                        GdkEventType type = GDK_BUTTON_PRESS);
 
+// The seven controls a console run turns off and gives back: opening, the batch scan and the
+// five operations, in the order of the toolbar.
+inline constexpr const char *run_controls[] = {
+    "toolbutton_open_file", "menuitem_file_open", "toolbutton_batch", "toolbutton_test",
+    "toolbutton_clean", "menutoolbutton_convert", "menutoolbutton_recordaudio",
+};
+
+// Asks window to close as the window manager's close button does (a delete event).
+void close_window(GtkWidget *window);
+
 // The context menu currently popped up (null when none), and closing every open one.
 GtkWidget *popup_menu_shown();
 void close_popup_menus();

@@ -43,17 +43,6 @@ bytes demo_tape()
     return image;
 }
 
-bytes file_bytes(const std::string &path)
-{
-    gchar *contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
-        return {};
-    bytes result(contents, contents + length);
-    g_free(contents);
-    return result;
-}
-
 bytes range(const bytes &source, long from, long to_inclusive)
 {
     return bytes(source.begin() + from, source.begin() + to_inclusive + 1);
@@ -110,7 +99,7 @@ std::string test_run(const std::string &tape_name, const std::string &report)
     return test_run_at(env().tapes + "/" + tape_name, demo_tape(), report);
 }
 
-bytes fixture_bytes(const std::string &name) { return file_bytes(std::string(TEST_DATA_DIR) + "/" + name); }
+bytes fixture_bytes(const std::string &name) { return read_bytes(std::string(TEST_DATA_DIR) + "/" + name); }
 
 // The tools that write, each with the buttons that lead to the write, its title and its outputs
 // for the demo tape named tools-demo.tap.
@@ -220,8 +209,8 @@ TEST(tape_tools_pages, split_analyzes_logs_idx_lines_and_writes_one_tape_per_pro
     bytes first = range(source, 0, 1615);
     bytes second = range(source, 0, 19);
     add(second, range(source, 1616, 2019));
-    EXPECT_EQ(file_bytes(env().tapes + "/splitted-0000-(GAME).tap"), with_size_field(first));
-    EXPECT_EQ(file_bytes(env().tapes + "/splitted-0001-(TWO_PART).tap"), with_size_field(second));
+    EXPECT_EQ(read_bytes(env().tapes + "/splitted-0000-(GAME).tap"), with_size_field(first));
+    EXPECT_EQ(read_bytes(env().tapes + "/splitted-0001-(TWO_PART).tap"), with_size_field(second));
 
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(file_list_store), col_index, GTK_SORT_ASCENDING);
     ui::click("button_split_clear_all_split_points");
@@ -245,8 +234,8 @@ TEST(tape_tools_pages, editor_drops_the_excluded_entries)
     bytes expected = range(source, 0, 499);
     add(expected, range(source, 515, 1499));
     add(expected, range(source, 1600, 2019));
-    EXPECT_EQ(file_bytes(env().tapes + "/edited_tools-demo.tap"), with_size_field(expected));
-    EXPECT_EQ(file_bytes(env().tapes + "/tools-demo.tap"), source);
+    EXPECT_EQ(read_bytes(env().tapes + "/edited_tools-demo.tap"), with_size_field(expected));
+    EXPECT_EQ(read_bytes(env().tapes + "/tools-demo.tap"), source);
 
     ui::click("button_tape_editor_include_all_files");
     EXPECT_TRUE(flagged(col_exclude).empty());
@@ -313,7 +302,7 @@ TEST(tape_tools_pages, repair_reviews_the_regions_and_repairs_the_chosen_ones)
     add(expected, {0x56, 0x30});
     add(expected, bytes(78, 0x30));
     add(expected, range(source, 1600, 2019));           // after the chain (entries 5 to 7)
-    EXPECT_EQ(file_bytes(env().tapes + "/repaired_tools-demo.tap"), with_size_field(expected));
+    EXPECT_EQ(read_bytes(env().tapes + "/repaired_tools-demo.tap"), with_size_field(expected));
 
     // a new console run empties the page
     test_run("tools-demo.tap", demo_report());
@@ -352,7 +341,7 @@ TEST(tape_tools_pages, a_full_disk_keeps_the_earlier_outputs_and_says_why)
         for (const std::string &name : t.outputs)
             EXPECT_EQ(ui::read_file(fs.file(name)), "earlier " + name) << name;
     }
-    EXPECT_EQ(file_bytes(tape), demo_tape());
+    EXPECT_EQ(read_bytes(tape), demo_tape());
     EXPECT_EQ(writer_leftovers(fs.path()), std::vector<std::string>{}) << "left behind";
 }
 

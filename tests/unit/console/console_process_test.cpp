@@ -10,32 +10,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "process_state.h"
 #include "scratch_dir.h"
+#include "test_files.h"
+#include "wait_for.h"
 
 namespace {
-
-// Waits (bounded) until done holds; the bound only ends a wait that failed.
-bool wait_for(const std::function<bool()> &done, int seconds = 20)
-{
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (done())
-            return true;
-        g_usleep(10000);
-    }
-    return done();
-}
 
 // A console script in dir; the shell runs body in the folder it was started from.
 std::string write_console(const scratch_dir &dir, const std::string &body)
 {
-    const std::string path = dir.write("dorvane", std::vector<std::uint8_t>(body.begin(), body.end()));
-    g_chmod(path.c_str(), 0755);
+    const std::string path = dir.file("dorvane");
+    write_program(path, body);
     return path;
 }
 

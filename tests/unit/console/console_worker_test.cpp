@@ -20,6 +20,7 @@
 #include "scratch_dir.h"
 #include "small_fs.h"
 #include "test_files.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -207,12 +208,11 @@ TEST_F(console_worker_test, move_step_writes_the_destination_whole_or_not_at_all
 TEST_F(console_worker_test, a_stopped_run_skips_the_post_steps)
 {
     // The console wrote half a file and hangs: the stop must not move that half over the old one.
-    write_file(program,
-               "#!/bin/sh\n"
-               "printf 'half' > clean.game.tap\n"
-               "echo $$ > pid\n"
-               "exec sleep 1000\n");
-    g_chmod(program.c_str(), 0755);
+    write_program(program,
+                  "#!/bin/sh\n"
+                  "printf 'half' > clean.game.tap\n"
+                  "echo $$ > pid\n"
+                  "exec sleep 1000\n");
     const std::string destination = join(dir, "moved.tap");
     write_file(destination, "old");
     console_run run = run_of("-o \"game.tap\"", true);
@@ -221,8 +221,7 @@ TEST_F(console_worker_test, a_stopped_run_skips_the_post_steps)
 
     console_run_outcome outcome;
     std::thread worker([&] { outcome = console_run_execute(run); });
-    for (int i = 0; i < 2000 && read_file(join(dir, "pid")) == file_missing; ++i)
-        g_usleep(10000);
+    wait_for([&] { return read_file(join(dir, "pid")) != file_missing; });
     run.stop->request();
     worker.join();
     EXPECT_TRUE(outcome.stopped);
@@ -239,8 +238,7 @@ TEST_F(console_worker_test, worker_leaves_the_outcome_in_its_slot_and_touches_no
     console_worker_start(run);
 
     // Bounded wait for the worker's last action.
-    for (int i = 0; i < 1000 && !run.outcome->filled(); ++i)
-        g_usleep(10000);
+    wait_for([&] { return run.outcome->filled(); }, 10);
     std::optional<console_run_outcome> outcome = run.outcome->take();
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->output_set);
