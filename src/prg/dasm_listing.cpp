@@ -38,8 +38,6 @@ constexpr const char *label_gap = "  ";
 constexpr int bytes_per_line = 16;
 constexpr int progress_step = 1024;
 
-constexpr char column_of_blanks[dasm_instruction_width + 1] = "              ";
-
 void append_hex(std::string &out, unsigned value, int digits)
 {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
@@ -137,7 +135,7 @@ void append_instruction(const dasm_build &b, int l, std::string &out)
     const unsigned addr = b.address(l);
     // The text is padded where it is written: blanks fill the column behind it.
     char text[dasm_instruction_width];
-    std::memcpy(text, column_of_blanks, dasm_instruction_width);
+    std::memset(text, ' ', dasm_instruction_width);
     if (row.operand_length == 0) {
         dasm_instruction_text(op, '$', 0, text);
     } else if (row.has(dasm_op_flag::branch)) {
