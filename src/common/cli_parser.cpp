@@ -268,6 +268,28 @@ int cli_misused(const cli_line &line, std::string_view what)
     return cli_usage_error(cli_usage_error_text(line.program, line.command, what));
 }
 
+std::string cli_program_help(const char *program, std::span<const cli_subcommand> commands,
+                             std::string_view body)
+{
+    std::string text;
+    const char *lead = "Usage: ";
+    for (const cli_subcommand &c : commands) {
+        text += lead;
+        text += program;
+        text += ' ';
+        text += c.command.name;
+        text += ' ';
+        text += c.command.arguments;
+        text += '\n';
+        lead = "       ";
+    }
+    text += '\n';
+    text += body;
+    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
+                        program);
+    return text;
+}
+
 namespace
 {
 

@@ -21,25 +21,6 @@ namespace
 
 constexpr const char *program_name = "dorvanefe-prg";
 
-// The usage lines are written as they are typed, in every language.
-std::string usage_text()
-{
-    std::string text = "Usage: dorvanefe-prg hex [--convert] FILE\n"
-                       "       dorvanefe-prg dasm [--no-exclude-header] [--comment] FILE\n"
-                       "       dorvanefe-prg basic FILE\n"
-                       "\n";
-    text += _("Prints the listing the Prg Files page would show for FILE.\n"
-              "  hex      hex dump; --convert shows CBM screen codes as letters\n"
-              "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
-              "           header area, --comment adds the automatic comments\n"
-              "  basic    CBM BASIC listing\n"
-              "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
-              "holds no load address or the listing cannot be written, 2 on a usage error.\n");
-    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
-                        program_name);
-    return text;
-}
-
 // The hex dump reads the file in pieces of this many data bytes, a multiple of a row's 16; the
 // rows of one piece fill a little more than one piece of output.
 constexpr std::size_t hex_piece = 16 * 1024;
@@ -201,6 +182,18 @@ constexpr cli_subcommand commands[] = {
      run_dasm},
     {{"basic", "FILE", N_("CBM BASIC listing, as the BASIC view shows it")}, run_basic},
 };
+
+std::string usage_text()
+{
+    return cli_program_help(program_name, commands,
+                            _("Prints the listing the Prg Files page would show for FILE.\n"
+                              "  hex      hex dump; --convert shows CBM screen codes as letters\n"
+                              "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
+                              "           header area, --comment adds the automatic comments\n"
+                              "  basic    CBM BASIC listing\n"
+                              "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
+                              "holds no load address or the listing cannot be written, 2 on a usage error.\n"));
+}
 
 } // namespace
 
