@@ -32,16 +32,6 @@ struct read_buffer {
     std::span<std::uint8_t> span;
 };
 
-// The one FILE a command lists, or null after telling the usage error.
-const std::string *file_of(const cli_line &line)
-{
-    if (line.operands.size() != 1 || line.operands.front().empty()) {
-        cli_misused(line, _("Name one FILE to list."));
-        return nullptr;
-    }
-    return &line.operands.front();
-}
-
 int load_failed(const std::string &path, const cli_input &in)
 {
     return cli_fail(
@@ -130,18 +120,18 @@ int print_basic(const std::string &path, cli_input &in, cli_output &out)
     return out.finish();
 }
 
-// The subcommand's FILE, opened: print is given its path, its reader and the output.
+// The subcommand's one FILE, opened: print is given its path, its reader and the output.
 template <typename Print>
 int with_file(const cli_line &line, Print print)
 {
-    const std::string *path = file_of(line);
-    if (!path)
-        return cli_usage;
+    if (line.operands.size() != 1 || line.operands.front().empty())
+        return cli_misused(line, _("Name one FILE to list."));
+    const std::string &path = line.operands.front();
     cli_input in;
-    if (!in.open(path->c_str()))
-        return load_failed(*path, in);
+    if (!in.open(path.c_str()))
+        return load_failed(path, in);
     cli_output out;
-    return print(*path, in, out);
+    return print(path, in, out);
 }
 
 int run_hex(const cli_line &line)
