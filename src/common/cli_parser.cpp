@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "common/cli_output.h"
 #include "common/fd_write.h"
@@ -268,13 +269,49 @@ int cli_misused(const cli_line &line, std::string_view what)
     return cli_usage_error(cli_usage_error_text(line.program, line.command, what));
 }
 
+std::string cli_program_help(const char *program, std::span<const cli_subcommand> commands,
+                             std::string_view body)
+{
+    std::string text;
+    const char *lead = "Usage: ";
+    for (const cli_subcommand &c : commands) {
+        text += lead;
+        text += program;
+        text += ' ';
+        text += c.command.name;
+        text += ' ';
+        text += c.command.arguments;
+        text += '\n';
+        lead = "       ";
+    }
+    text += '\n';
+    text += body;
+    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
+                        program);
+    return text;
+}
+
 namespace
 {
 
-int print(const std::string &text)
+// The status of a program or command that answers without running: its help (help() is made
+// only when asked for), the version or the usage error; nothing when it is to run.
+template <typename Help>
+std::optional<int> answered(const char *program, const cli_parsed &parsed, Help help)
 {
     cli_output out;
-    out.text() = text;
+    switch (parsed.request) {
+    case cli_request::help:
+        out.text() = help();
+        break;
+    case cli_request::version:
+        out.text() = cli_version_text(program);
+        break;
+    case cli_request::usage_error:
+        return cli_misused(parsed.line, parsed.error);
+    case cli_request::run:
+        return std::nullopt;
+    }
     return out.finish();
 }
 
@@ -285,17 +322,9 @@ int cli_dispatch(const char *program, std::span<const cli_subcommand> commands, 
 {
     static constexpr cli_command top = {nullptr, "", "", {}, {}, nullptr, true, true};
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    cli_parsed parsed = cli_parse(program, top, args, true);
-    switch (parsed.request) {
-    case cli_request::help:
-        return print(program_help());
-    case cli_request::version:
-        return print(cli_version_text(program));
-    case cli_request::usage_error:
-        return cli_misused(parsed.line, parsed.error);
-    case cli_request::run:
-        break;
-    }
+    const cli_parsed parsed = cli_parse(program, top, args, true);
+    if (const std::optional<int> status = answered(program, parsed, program_help))
+        return *status;
     if (parsed.line.operands.empty())
         return cli_misused(parsed.line, _("a command is missing"));
     const std::string &name = parsed.line.operands.front();
@@ -305,16 +334,9 @@ int cli_dispatch(const char *program, std::span<const cli_subcommand> commands, 
         return cli_misused(parsed.line, text_printf(_("unknown command '%s'"), name.c_str()));
 
     const std::vector<std::string> rest(parsed.line.operands.begin() + 1, parsed.line.operands.end());
-    cli_parsed own = cli_parse(program, found->command, rest);
-    switch (own.request) {
-    case cli_request::help:
-        return print(cli_help_text(program, found->command));
-    case cli_request::version:
-        return print(cli_version_text(program));
-    case cli_request::usage_error:
-        return cli_misused(own.line, own.error);
-    case cli_request::run:
-        break;
-    }
+    const cli_parsed own = cli_parse(program, found->command, rest);
+    if (const std::optional<int> status =
+            answered(program, own, [&] { return cli_help_text(program, found->command); }))
+        return *status;
     return found->run(own.line);
 }

@@ -84,6 +84,12 @@ struct cli_subcommand {
     int (*run)(const cli_line &line);
 };
 
+// The help of a program that has commands: one usage line per command, its name and arguments
+// as they are typed (in every language), an empty line, body, and the pointer to the commands'
+// own --help.
+std::string cli_program_help(const char *program, std::span<const cli_subcommand> commands,
+                             std::string_view body);
+
 // Runs a program that has commands: "PROGRAM --help" prints program_help, "PROGRAM --version"
 // the version, "PROGRAM COMMAND --help" the command's help, and "PROGRAM COMMAND ..." runs it
 // with what it was given; anything else is a usage error. Gives the exit status.

@@ -71,23 +71,14 @@ struct selected_entry {
 std::optional<selected_entry> selected_entry_of(const char *view_name, int column, int end_column)
 {
     GtkTreeView *view = GTK_TREE_VIEW(find_widget(app_state.main_window, view_name));
-    GtkTreeSelection *selection = gtk_tree_view_get_selection(view);
     GtkTreeModel *model = nullptr;
-    GList *rows = gtk_tree_selection_get_selected_rows(selection, &model);
-    std::optional<selected_entry> entry;
-    if (rows) {
-        GtkTreeIter iter;
-        if (gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(rows->data))) {
-            gint offset = 0;
-            gint end_offset = 0;
-            gtk_tree_model_get(model, &iter, column, &offset, end_column, &end_offset, -1);
-            entry = selected_entry{offset, end_offset};
-        }
-    }
-    for (GList *r = rows; r; r = r->next)
-        gtk_tree_path_free(static_cast<GtkTreePath *>(r->data));
-    g_list_free(rows);
-    return entry;
+    GtkTreeIter iter;
+    if (!tree_view_first_selected(view, &model, &iter))
+        return std::nullopt;
+    gint offset = 0;
+    gint end_offset = 0;
+    gtk_tree_model_get(model, &iter, column, &offset, end_column, &end_offset, -1);
+    return selected_entry{offset, end_offset};
 }
 
 void on_show_in_analysis_activate(GtkMenuItem *, gpointer menu)

@@ -24,6 +24,8 @@ void error_dialog(GtkWidget *parent, const std::string &text);
 // Asks a question in a modal window titled title, with Cancel and accept_label as its buttons;
 // true when the user chose accept_label.
 bool question_dialog(const std::string &title, const std::string &text, const std::string &accept_label);
+// The first row selected in view (in any selection mode), with its model; false when none is.
+bool tree_view_first_selected(GtkTreeView *view, GtkTreeModel **model, GtkTreeIter *iter);
 void controls_set_sensitive(unsigned mask);
 void controls_enable_all();
 void controls_disable_all();

@@ -165,6 +165,14 @@ bool question_dialog(const std::string &title, const std::string &text, const st
     return answer == GTK_RESPONSE_ACCEPT;
 }
 
+bool tree_view_first_selected(GtkTreeView *view, GtkTreeModel **model, GtkTreeIter *iter)
+{
+    GList *rows = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(view), model);
+    const bool found = rows && gtk_tree_model_get_iter(*model, iter, static_cast<GtkTreePath *>(rows->data));
+    g_list_free_full(rows, [](gpointer row) { gtk_tree_path_free(static_cast<GtkTreePath *>(row)); });
+    return found;
+}
+
 void controls_set_sensitive(unsigned mask)
 {
     for (std::size_t group = 0; group < control_groups.size(); ++group) {

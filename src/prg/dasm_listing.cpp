@@ -38,13 +38,10 @@ constexpr const char *label_gap = "  ";
 constexpr int bytes_per_line = 16;
 constexpr int progress_step = 1024;
 
-constexpr char hex_digits[] = "0123456789ABCDEF";
-constexpr char column_of_blanks[dasm_instruction_width + 1] = "              ";
-
 void append_hex(std::string &out, unsigned value, int digits)
 {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out += hex_digits[(value >> shift) & 0xF];
+        out += dasm_hex_digits[(value >> shift) & 0xF];
 }
 
 // "\n%s%04X %s.byte $%02X": label letter, address, gap and the line's first byte.
@@ -138,7 +135,7 @@ void append_instruction(const dasm_build &b, int l, std::string &out)
     const unsigned addr = b.address(l);
     // The text is padded where it is written: blanks fill the column behind it.
     char text[dasm_instruction_width];
-    std::memcpy(text, column_of_blanks, dasm_instruction_width);
+    std::memset(text, ' ', dasm_instruction_width);
     if (row.operand_length == 0) {
         dasm_instruction_text(op, '$', 0, text);
     } else if (row.has(dasm_op_flag::branch)) {

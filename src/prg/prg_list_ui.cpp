@@ -76,23 +76,16 @@ void show_progress(double fraction)
 // Name of the one selected row of the PRG list; false when no row is selected.
 bool selected_name(std::string &name)
 {
-    GtkTreeSelection *selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(widget("treeview_prgfiles")));
     GtkTreeModel *model = nullptr;
-    GList *rows = gtk_tree_selection_get_selected_rows(selection, &model);
-    bool found = false;
-    if (rows) {
-        GtkTreeIter iter;
-        if (gtk_tree_model_get_iter(model, &iter, static_cast<GtkTreePath *>(rows->data))) {
-            gchar *text = nullptr;
-            gtk_tree_model_get(model, &iter, prg_col_name, &text, -1);
-            if (text) {
-                name = text;
-                found = true;
-            }
-            g_free(text);
-        }
-    }
-    g_list_free_full(rows, [](gpointer row) { gtk_tree_path_free(static_cast<GtkTreePath *>(row)); });
+    GtkTreeIter iter;
+    if (!tree_view_first_selected(GTK_TREE_VIEW(widget("treeview_prgfiles")), &model, &iter))
+        return false;
+    gchar *text = nullptr;
+    gtk_tree_model_get(model, &iter, prg_col_name, &text, -1);
+    const bool found = text != nullptr;
+    if (found)
+        name = text;
+    g_free(text);
     return found;
 }
 

@@ -21,25 +21,6 @@ namespace
 
 constexpr const char *program_name = "dorvanefe-prg";
 
-// The usage lines are written as they are typed, in every language.
-std::string usage_text()
-{
-    std::string text = "Usage: dorvanefe-prg hex [--convert] FILE\n"
-                       "       dorvanefe-prg dasm [--no-exclude-header] [--comment] FILE\n"
-                       "       dorvanefe-prg basic FILE\n"
-                       "\n";
-    text += _("Prints the listing the Prg Files page would show for FILE.\n"
-              "  hex      hex dump; --convert shows CBM screen codes as letters\n"
-              "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
-              "           header area, --comment adds the automatic comments\n"
-              "  basic    CBM BASIC listing\n"
-              "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
-              "holds no load address or the listing cannot be written, 2 on a usage error.\n");
-    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
-                        program_name);
-    return text;
-}
-
 // The hex dump reads the file in pieces of this many data bytes, a multiple of a row's 16; the
 // rows of one piece fill a little more than one piece of output.
 constexpr std::size_t hex_piece = 16 * 1024;
@@ -50,16 +31,6 @@ struct read_buffer {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::span<std::uint8_t> span;
 };
-
-// The one FILE a command lists, or null after telling the usage error.
-const std::string *file_of(const cli_line &line)
-{
-    if (line.operands.size() != 1 || line.operands.front().empty()) {
-        cli_misused(line, _("Name one FILE to list."));
-        return nullptr;
-    }
-    return &line.operands.front();
-}
 
 int load_failed(const std::string &path, const cli_input &in)
 {
@@ -149,18 +120,18 @@ int print_basic(const std::string &path, cli_input &in, cli_output &out)
     return out.finish();
 }
 
-// The subcommand's FILE, opened: print is given its path, its reader and the output.
+// The subcommand's one FILE, opened: print is given its path, its reader and the output.
 template <typename Print>
 int with_file(const cli_line &line, Print print)
 {
-    const std::string *path = file_of(line);
-    if (!path)
-        return cli_usage;
+    if (line.operands.size() != 1 || line.operands.front().empty())
+        return cli_misused(line, _("Name one FILE to list."));
+    const std::string &path = line.operands.front();
     cli_input in;
-    if (!in.open(path->c_str()))
-        return load_failed(*path, in);
+    if (!in.open(path.c_str()))
+        return load_failed(path, in);
     cli_output out;
-    return print(*path, in, out);
+    return print(path, in, out);
 }
 
 int run_hex(const cli_line &line)
@@ -201,6 +172,18 @@ constexpr cli_subcommand commands[] = {
      run_dasm},
     {{"basic", "FILE", N_("CBM BASIC listing, as the BASIC view shows it")}, run_basic},
 };
+
+std::string usage_text()
+{
+    return cli_program_help(program_name, commands,
+                            _("Prints the listing the Prg Files page would show for FILE.\n"
+                              "  hex      hex dump; --convert shows CBM screen codes as letters\n"
+                              "  dasm     6502 disassembly; --no-exclude-header also disassembles the CBM file\n"
+                              "           header area, --comment adds the automatic comments\n"
+                              "  basic    CBM BASIC listing\n"
+                              "Exit status: 0 when the listing was printed, 1 when FILE cannot be read or\n"
+                              "holds no load address or the listing cannot be written, 2 on a usage error.\n"));
+}
 
 } // namespace
 
