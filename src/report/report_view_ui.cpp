@@ -96,12 +96,7 @@ bool single_selected_row(GtkTreeView *view, GtkTreeModel **model, GtkTreeIter *i
     GtkTreeSelection *selection = gtk_tree_view_get_selection(view);
     if (gtk_tree_selection_count_selected_rows(selection) != 1)
         return false;
-    GList *rows = gtk_tree_selection_get_selected_rows(selection, model);
-    bool found = rows && gtk_tree_model_get_iter(*model, iter, static_cast<GtkTreePath *>(rows->data));
-    for (GList *l = rows; l; l = l->next)
-        gtk_tree_path_free(static_cast<GtkTreePath *>(l->data));
-    g_list_free(rows);
-    return found;
+    return tree_view_first_selected(view, model, iter);
 }
 
 // Only a model with the file list's columns can be drawn on the bar.

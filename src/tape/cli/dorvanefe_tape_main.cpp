@@ -63,32 +63,18 @@ constexpr auto commands = std::to_array<cli_subcommand>({
 
 std::string tape_cli_usage()
 {
-    std::string text;
-    const char *lead = "Usage: ";
-    for (const auto &c : commands) {
-        text += lead;
-        text += program_name;
-        text += ' ';
-        text += c.command.name;
-        text += ' ';
-        text += c.command.arguments;
-        text += '\n';
-        lead = "       ";
-    }
-    text += "\n";
+    std::string body;
     for (const auto &c : commands) {
         std::string name = c.command.name;
         name.resize(std::max<std::size_t>(name.size() + 1, 11), ' ');
-        text += "  " + name + _(c.command.summary) + "\n";
+        body += "  " + name + _(c.command.summary) + "\n";
     }
-    text += _("repair, split and edit write beside TAPE, or into DIR with -o; a file already at an\n"
+    body += _("repair, split and edit write beside TAPE, or into DIR with -o; a file already at an\n"
               "output's name is replaced only with --force.\n");
-    text += _("Exit status: 0 when the work was done, 1 when it was done only in part or an input\n"
+    body += _("Exit status: 0 when the work was done, 1 when it was done only in part or an input\n"
               "cannot be used or the output cannot be written, 2 on a usage error or a tape that\n"
               "cannot be read.\n");
-    text += text_printf(_("%s COMMAND --help tells the options of COMMAND; --version prints the version.\n"),
-                        program_name);
-    return text;
+    return cli_program_help(program_name, commands, body);
 }
 
 int main(int argc, char **argv)
